@@ -1,0 +1,25 @@
+# Helpers shared by every target of the project.
+
+function(telvanor_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+                                             -Woverloaded-virtual -Wimplicit-fallthrough -Werror)
+endfunction()
+
+# A static library made of every .cpp under the given source folders, except main.cpp.
+function(telvanor_library name)
+    set(sources)
+    foreach(dir IN LISTS ARGN)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+        list(APPEND sources ${found})
+    endforeach()
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    if(NOT sources)
+        # A layer whose folders hold no code yet still links as an empty library.
+        set(empty ${CMAKE_BINARY_DIR}/generated/${name}_empty.cpp)
+        file(WRITE ${empty} "")
+        set(sources ${empty})
+    endif()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    telvanor_warnings(${name})
+endfunction()

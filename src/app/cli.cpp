@@ -1,0 +1,50 @@
+#include "app/cli.h"
+
+#include <ostream>
+#include <string>
+
+#include "app/commands.h"
+#include "telvanor/version.h"
+
+namespace telvanor {
+
+namespace {
+
+constexpr std::string_view USAGE =
+    "Usage: telvanor [COMMAND] [OPTIONS]\n"
+    "\n"
+    "A window cleaner on a crane, a facade of dirty windows, and a swipe that slides him\n"
+    "like a block on ice until something stops him.\n"
+    "\n"
+    "Commands:\n"
+    "  (none)            play the game\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help        show this text and exit\n"
+    "  --version         print the app's version and exit\n";
+
+}  // namespace
+
+int RunCli(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+    if (!args.empty()) {
+        std::string_view first = args.front();
+        if (first == "-h" || first == "--help") {
+            out << USAGE;
+            return 0;
+        }
+        if (first == "--version") {
+            out << APP_VERSION << '\n';
+            return 0;
+        }
+        for (const Command& command : Commands()) {
+            if (first == command.name) {
+                return command.run(args.subspan(1), out, err);
+            }
+        }
+        err << "telvanor: unknown command or option '" << first << "'; see telvanor --help\n";
+        return 2;
+    }
+    return RunPlay(out, err);
+}
+
+}  // namespace telvanor

@@ -1,0 +1,17 @@
+#include "app/commands.h"
+
+#include <ostream>
+
+namespace telvanor {
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands = {};
+    return commands;
+}
+
+int RunPlay(std::ostream& /*out*/, std::ostream& err) {
+    err << "telvanor: the game window is not part of this build yet; see telvanor --help\n";
+    return 1;
+}
+
+}  // namespace telvanor
