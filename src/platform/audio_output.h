@@ -1,11 +1,11 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "platform/game_clock.h"
 
 namespace telvanor {
 
@@ -32,24 +32,21 @@ struct PlayedClip {
 };
 
 // Audio output for tests and headless runs: plays nothing and keeps every one-shot in order,
-// stamped with the game clock when one is given.
+// stamped with the game clock's time when a clock is given (the runtime's, Runtime::Clock).
 class RecordingAudioOutput final : public AudioOutput {
   public:
-    explicit RecordingAudioOutput(std::function<double()> gameTime = {})
-        : gameTime_(std::move(gameTime)) {}
-
     void PlayOneShot(std::string_view source, std::string_view clip, float volume) override {
         played_.push_back({std::string(source), std::string(clip), volume,
-                           gameTime_ ? std::optional<double>(gameTime_()) : std::nullopt});
+                           gameClock_ ? std::optional<double>(gameClock_->Time()) : std::nullopt});
     }
 
-    // Stamps later plays with this clock's reading (an empty function: no stamps).
-    void SetGameTime(std::function<double()> gameTime) { gameTime_ = std::move(gameTime); }
+    // Stamps later plays with this clock's time; the clock must outlive the output.
+    void SetGameClock(const GameClock& gameClock) { gameClock_ = &gameClock; }
     const std::vector<PlayedClip>& Played() const { return played_; }
     void Clear() { played_.clear(); }
 
   private:
-    std::function<double()> gameTime_;
+    const GameClock* gameClock_ = nullptr;
     std::vector<PlayedClip> played_;
 };
 

@@ -15,9 +15,10 @@
 namespace telvanor {
 
 // Everything the game reaches outside itself, one reference per port. A frontend (desktop,
-// headless runner, test) owns the implementations and hands this bundle to the runtime, which
-// passes it on to the components; the implementations must outlive everything that holds it.
-struct Ports {
+// headless runner, test) owns the implementations and this bundle, and hands the bundle to the
+// runtime (Runtime::SetPlatform), through which the components reach it; the implementations
+// and the bundle must outlive the runtime's use of them.
+struct Platform {
     Input& input;
     AudioOutput& audio;
     Device& device;
