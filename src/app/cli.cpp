@@ -1,5 +1,6 @@
 #include "app/cli.h"
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -10,18 +11,26 @@ namespace telvanor {
 
 namespace {
 
-constexpr std::string_view USAGE =
-    "Usage: telvanor [COMMAND] [OPTIONS]\n"
-    "\n"
-    "A window cleaner on a crane, a facade of dirty windows, and a swipe that slides him\n"
-    "like a block on ice until something stops him.\n"
-    "\n"
-    "Commands:\n"
-    "  (none)            play the game\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help        show this text and exit\n"
-    "  --version         print the app's version and exit\n";
+void PrintUsage(std::ostream& out) {
+    out << "Usage: telvanor [COMMAND] [OPTIONS]\n"
+           "\n"
+           "A window cleaner on a crane, a facade of dirty windows, and a swipe that slides him\n"
+           "like a block on ice until something stops him.\n"
+           "\n"
+           "Commands:\n"
+           "  (none)            play the game\n";
+    for (const Command& command : Commands()) {
+        std::string name(command.name);
+        name.resize(std::max<std::size_t>(name.size() + 1, 18), ' ');
+        out << "  " << name << command.summary << '\n';
+    }
+    out << "\n"
+           "Options:\n"
+           "  -h, --help        show this text and exit\n"
+           "  --version         print the app's version and exit\n"
+           "\n"
+           "Each command takes --help for its own options.\n";
+}
 
 }  // namespace
 
@@ -29,7 +38,7 @@ int RunCli(std::span<const std::string_view> args, std::ostream& out, std::ostre
     if (!args.empty()) {
         std::string_view first = args.front();
         if (first == "-h" || first == "--help") {
-            out << USAGE;
+            PrintUsage(out);
             return 0;
         }
         if (first == "--version") {

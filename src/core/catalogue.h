@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,13 @@ struct EpicDetour {
     int resumeFloor;         // ...and this floor
 };
 
+// A run of two or three consecutive floors of one building, ended by a milestone or by the
+// building-end floor.
+struct Section {
+    int firstFloor;
+    int lastFloor;
+};
+
 enum class FloorKind { Plain, Milestone, BuildingEnd, Epic };
 
 // What finishing a floor means for the win dialog.
@@ -44,7 +52,7 @@ struct FinishedFloor {
     std::string title;      // "Floors 37-38", the building's title, "Epic Building"; "" if plain
 };
 
-std::span<const Building> Buildings();    // buildings 1 to 31 in order
+std::span<const Building> Buildings();      // buildings 1 to 31 in order
 std::span<const EpicDetour> EpicDetours();  // 1000 to 4000 in order
 
 bool IsRegularFloor(int floor);  // 1..316
@@ -60,9 +68,18 @@ std::vector<int> AllFloors();
 int BuildingOfFloor(int floor);
 // The regular building with this number, or nullptr.
 const Building* FindBuilding(int building);
+// Where a regular floor stands in its building, counting from 1 (floor 4 is 1 in building
+// 2); 0 for any other number.
+int PositionInBuilding(int floor);
+// The section holding a regular floor; nothing for any other number.
+std::optional<Section> SectionOf(int floor);
 
-// The kind of a floor as it is finished. Precondition: IsFloor(floor).
+// The kind of a floor as it is finished. A number outside the catalogue is a plain floor,
+// so the finish path never needs to guard the stored "currentFloor".
 FinishedFloor KindOfFinishedFloor(int floor);
+
+// The detour that finishing this regular building unlocks (3, 6, 9, 12); else nullptr.
+const EpicDetour* DetourUnlockedBy(int building);
 
 // The detour entered when Next finds "currentFloor" at 11, 25, 44 or 68; else nullptr.
 const EpicDetour* DetourEnteredAt(int currentFloor);

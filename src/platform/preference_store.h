@@ -11,7 +11,7 @@ namespace telvanor {
 // between runs. A key that was never written reads 0. Implementations: the in-memory one
 // below (tests, headless runs) and the durable SQLite one in storage/.
 class PreferenceStore {
-public:
+  public:
     virtual ~PreferenceStore() = default;
 
     virtual bool HasKey(std::string_view key) const = 0;
@@ -23,7 +23,7 @@ public:
 
 // A preference store that lives as long as the object: for tests and headless runs.
 class MemoryPreferenceStore final : public PreferenceStore {
-public:
+  public:
     bool HasKey(std::string_view key) const override { return values_.contains(key); }
     std::int32_t GetInt(std::string_view key) const override {
         auto it = values_.find(key);
@@ -39,7 +39,7 @@ public:
     }
     const std::map<std::string, std::int32_t, std::less<>>& Values() const { return values_; }
 
-private:
+  private:
     std::map<std::string, std::int32_t, std::less<>> values_;
 };
 

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/component.h"
+
+namespace telvanor {
+
+class GameClock;
+class RigidBody;
+
+// A collision volume on an object. Contacts are found between a collider that belongs to
+// a rigid body (on its own object or an ancestor) and any other collider, when at least
+// one of the two is a trigger; both sides hear OnTriggerEnter when they begin to touch.
+class Collider : public Component {
+  public:
+    bool isTrigger = false;
+    glm::vec3 center{0.0f};  // in the object's own space
+
+    void OnCreate() override;
+    ~Collider() override;
+
+    // The world-space box that holds the volume.
+    struct Bounds {
+        glm::vec3 min;
+        glm::vec3 max;
+    };
+    virtual Bounds WorldBounds() const = 0;
+    // Whether this volume and `other` overlap (touching counts).
+    virtual bool Touches(const Collider& other) const;
+
+    // The rigid body this collider moves with, if any.
+    RigidBody* Body() const;
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+
+  protected:
+    Collider() = default;
+    Collider(const Collider& other) = default;
+
+  private:
+    bool enabled_ = true;
+};
+
+// A box of `size` around `center`, turned and scaled with its object (held as the
+// world-aligned box around it).
+class BoxCollider final : public Collider {
+  public:
+    glm::vec3 size{1.0f};
+
+    Bounds WorldBounds() const override;
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<BoxCollider>(*this);
+    }
+};
+
+// A ball of `radius` around `center`, scaled by the largest scale of its object.
+class SphereCollider final : public Collider {
+  public:
+    float radius = 0.5f;
+
+    glm::vec3 WorldCenter() const;
+    float WorldRadius() const;
+    Bounds WorldBounds() const override;
+    bool Touches(const Collider& other) const override;
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<SphereCollider>(*this);
+    }
+};
+
+// A physics body: its velocity moves the object each frame along the axes its
+// constraints leave free.
+class RigidBody final : public CopyableComponent<RigidBody> {
+  public:
+    enum Constraint : unsigned {
+        NONE = 0,
+        FREEZE_POSITION_X = 1u << 0,
+        FREEZE_POSITION_Y = 1u << 1,
+        FREEZE_POSITION_Z = 1u << 2,
+        FREEZE_ROTATION_X = 1u << 3,
+        FREEZE_ROTATION_Y = 1u << 4,
+        FREEZE_ROTATION_Z = 1u << 5,
+        FREEZE_POSITION = FREEZE_POSITION_X | FREEZE_POSITION_Y | FREEZE_POSITION_Z,
+        FREEZE_ROTATION = FREEZE_ROTATION_X | FREEZE_ROTATION_Y | FREEZE_ROTATION_Z,
+        FREEZE_ALL = FREEZE_POSITION | FREEZE_ROTATION,
+    };
+    unsigned constraints = NONE;
+    glm::vec3 velocity{0.0f};
+
+    void OnCreate() override;
+    ~RigidBody() override;
+};
+
+// Finds the trigger contacts that begin in each frame.
+class ContactSystem {
+  public:
+    explicit ContactSystem(const GameClock& clock) : clock_(&clock) {}
+
+    void Add(Collider& collider);
+    void Remove(const Collider& collider);
+    void AddBody(RigidBody& body);
+    void RemoveBody(const RigidBody& body);
+    // Moves bodies by their velocity, then reports contacts begun since the last call.
+    void Update();
+
+    std::size_t ColliderCount() const { return colliders_.size(); }
+
+  private:
+    void MoveBodies();
+    void FindContacts();
+
+    const GameClock* clock_;
+    std::vector<Collider*> colliders_;
+    std::vector<RigidBody*> bodies_;
+    std::set<std::pair<const Collider*, const Collider*>> touching_;
+    unsigned long long seenChanges_ = ~0ull;
+    // Reused from frame to frame so a frame with contacts to test allocates nothing.
+    std::vector<Collider*> moving_;
+    std::vector<Collider*> live_;
+    std::vector<std::pair<Collider*, Collider*>> begun_;
+};
+
+}  // namespace telvanor

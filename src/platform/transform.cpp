@@ -1,0 +1,70 @@
+#include "platform/transform.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/euler_angles.hpp>
+
+#include "platform/game_object.h"
+
+namespace telvanor {
+
+glm::mat4 EulerRotation(const glm::vec3& degrees) {
+    const glm::vec3 r = glm::radians(degrees);
+    return glm::eulerAngleYXZ(r.y, r.x, r.z);
+}
+
+void Transform::SetLocalPosition(const glm::vec3& position) {
+    localPosition_ = position;
+    ++changeCount_;
+}
+
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
+    localEuler_ = degrees;
+    ++changeCount_;
+}
+
+void Transform::SetLocalScale(const glm::vec3& scale) {
+    localScale_ = scale;
+    ++changeCount_;
+}
+
+glm::mat4 Transform::LocalMatrix() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
+    m *= EulerRotation(localEuler_);
+    return glm::scale(m, localScale_);
+}
+
+glm::mat4 Transform::LocalToWorld() const {
+    const GameObject* parent = owner_->Parent();
+    if (parent == nullptr) {
+        return LocalMatrix();
+    }
+    return parent->GetTransform().LocalToWorld() * LocalMatrix();
+}
+
+glm::mat4 Transform::WorldToLocal() const {
+    return glm::inverse(LocalToWorld());
+}
+
+glm::vec3 Transform::Position() const {
+    const GameObject* parent = owner_->Parent();
+    if (parent == nullptr) {
+        return localPosition_;
+    }
+    return parent->GetTransform().TransformPoint(localPosition_);
+}
+
+void Transform::SetPosition(const glm::vec3& worldPosition) {
+    const GameObject* parent = owner_->Parent();
+    if (parent == nullptr) {
+        SetLocalPosition(worldPosition);
+        return;
+    }
+    const glm::vec4 local = parent->GetTransform().WorldToLocal() * glm::vec4(worldPosition, 1.0f);
+    SetLocalPosition(glm::vec3(local));
+}
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
+    return glm::vec3(LocalToWorld() * glm::vec4(local, 1.0f));
+}
+
+}  // namespace telvanor

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+namespace telvanor {
+
+class GameObject;
+
+// Where an object stands: position, rotation and scale relative to its parent, and the
+// world values derived from the parent chain.
+//
+// Axes: x to the right, y up, z away from the viewer (into the facade). Rotations are Euler
+// angles in degrees, applied to a point in the order z, then x, then y (the matrix is
+// Ry * Rx * Rz), so that a turn about y swings the object round the vertical axis whatever
+// its tilt. World values are computed on demand from the parents; nothing is cached, so a
+// parent moved by a tween moves its children in the same frame.
+class Transform {
+  public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+
+    const glm::vec3& LocalPosition() const { return localPosition_; }
+    const glm::vec3& LocalEulerAngles() const { return localEuler_; }
+    const glm::vec3& LocalScale() const { return localScale_; }
+    void SetLocalPosition(const glm::vec3& position);
+    void SetLocalEulerAngles(const glm::vec3& degrees);
+    void SetLocalScale(const glm::vec3& scale);
+
+    glm::vec3 Position() const;  // world position
+    void SetPosition(const glm::vec3& worldPosition);
+
+    // Parent space to this object's space and back, as matrices.
+    glm::mat4 LocalMatrix() const;
+    glm::mat4 LocalToWorld() const;
+    glm::mat4 WorldToLocal() const;
+
+    // A point given in this object's space, in world space.
+    glm::vec3 TransformPoint(const glm::vec3& local) const;
+
+    GameObject& Owner() const { return *owner_; }
+
+    // Counts every change to any transform, active switch or collider switch, so systems
+    // that depend on them (contacts) can skip a frame in which nothing changed.
+    static unsigned long long ChangeCount() { return changeCount_; }
+    static void NoteChange() { ++changeCount_; }
+
+  private:
+    friend class GameObject;
+    friend class Scene;
+
+    GameObject* owner_;
+    glm::vec3 localPosition_{0.0f};
+    glm::vec3 localEuler_{0.0f};
+    glm::vec3 localScale_{1.0f};
+
+    static inline unsigned long long changeCount_ = 0;
+};
+
+// The rotation matrix of Euler angles in degrees, in the convention above.
+glm::mat4 EulerRotation(const glm::vec3& degrees);
+
+}  // namespace telvanor

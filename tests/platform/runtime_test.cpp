@@ -1,0 +1,203 @@
+#include "platform/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/contacts.h"
+#include "runtime_fixture.h"
+
+namespace telvanor {
+namespace {
+
+using testing::RuntimeTest;
+
+std::vector<std::string>* journal = nullptr;
+
+class Noter : public Component {
+  public:
+    explicit Noter(std::string name) : name_(std::move(name)) {}
+    void OnCreate() override { journal->push_back(name_ + ".create"); }
+    void OnSceneStart() override { journal->push_back(name_ + ".start"); }
+    void Tick() override { journal->push_back(name_ + ".tick"); }
+    void OnPause(bool paused) override {
+        journal->push_back(name_ + (paused ? ".pause" : ".resume"));
+    }
+
+  private:
+    std::string name_;
+};
+
+// Adds a component to the scene from inside its own tick, once.
+class Spawner : public Component {
+  public:
+    void Tick() override {
+        if (!spawned_) {
+            spawned_ = true;
+            GetScene().Create("late").AddComponent<Noter>("late");
+        }
+    }
+
+  private:
+    bool spawned_ = false;
+};
+
+class Quiet : public Component {};
+
+class RuntimeLifecycleTest : public RuntimeTest {
+  protected:
+    std::vector<std::string> lines;
+    void SetUp() override { journal = &lines; }
+    void TearDown() override { journal = nullptr; }
+};
+
+TEST_F(RuntimeLifecycleTest, CreationThenEveryStartBeforeAnyTick) {
+    scene.Create("a").AddComponent<Noter>("a");
+    scene.Create("b").AddComponent<Noter>("b");
+    EXPECT_EQ(lines, (std::vector<std::string>{"a.create", "b.create"}));
+    Frame();
+    EXPECT_EQ(lines, (std::vector<std::string>{"a.create", "b.create", "a.start", "b.start",
+                                               "a.tick", "b.tick"}));
+}
+
+TEST_F(RuntimeLifecycleTest, AComponentAddedDuringAFrameStartsAndTicksFromTheNext) {
+    scene.Create("s").AddComponent<Spawner>();
+    Frame();
+    EXPECT_EQ(lines, (std::vector<std::string>{"late.create"}));
+    Frame();
+    EXPECT_EQ(lines, (std::vector<std::string>{"late.create", "late.start", "late.tick"}));
+}
+
+TEST_F(RuntimeLifecycleTest, InactiveObjectsNeitherStartNorTick) {
+    GameObject& hidden = scene.Create("h");
+    hidden.SetActive(false);
+    hidden.AddComponent<Noter>("h");
+    Frames(2);
+    EXPECT_EQ(lines, (std::vector<std::string>{"h.create"}));
+    hidden.SetActive(true);
+    Frame();
+    EXPECT_EQ(lines, (std::vector<std::string>{"h.create", "h.start", "h.tick"}));
+}
+
+TEST_F(RuntimeLifecycleTest, TickOrderCanBeReversedOrShuffled) {
+    for (const char* name : {"a", "b", "c", "d"}) {
+        scene.Create(name).AddComponent<Noter>(name);
+    }
+    Frame();
+    lines.clear();
+    runtime.SetTickOrder(TickOrder::Reversed);
+    Frame();
+    EXPECT_EQ(lines, (std::vector<std::string>{"d.tick", "c.tick", "b.tick", "a.tick"}));
+    runtime.SetTickOrder(TickOrder::Shuffled, 7);
+    std::vector<std::vector<std::string>> orders;
+    for (int i = 0; i < 6; ++i) {
+        lines.clear();
+        Frame();
+        EXPECT_EQ(lines.size(), 4u);
+        orders.push_back(lines);
+    }
+    // Shuffled orders change from frame to frame.
+    EXPECT_NE(std::count(orders.begin(), orders.end(), orders.front()), 6);
+}
+
+TEST_F(RuntimeLifecycleTest, ComponentsWithoutATickCostNothingPerFrame) {
+    scene.Create("q").AddComponent<Quiet>();
+    scene.Create("box").AddComponent<BoxCollider>();
+    scene.Create("n").AddComponent<Noter>("n");
+    EXPECT_EQ(scene.TickList().size(), 1u);
+}
+
+TEST_F(RuntimeLifecycleTest, PauseReachesActiveComponents) {
+    scene.Create("a").AddComponent<Noter>("a");
+    GameObject& off = scene.Create("off");
+    off.AddComponent<Noter>("off");
+    off.SetActive(false);
+    Frame();
+    lines.clear();
+    runtime.SetPaused(true);
+    runtime.SetPaused(false);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a.pause", "a.resume"}));
+}
+
+TEST_F(RuntimeLifecycleTest, TheClockIsTheSameForTheWholeFrame) {
+    step = 1.0 / 60.0;
+    Frames(61);
+    EXPECT_DOUBLE_EQ(Now(), 1.0);
+    EXPECT_NEAR(runtime.Clock().DeltaTime(), 1.0 / 60.0, 1e-12);
+    EXPECT_EQ(runtime.Clock().Frame(), 61u);
+}
+
+// Counts the contacts its object hears.
+class Toucher : public Component {
+  public:
+    std::vector<std::string> touched;
+    void OnTriggerEnter(Collider& other) override { touched.push_back(other.Object().Name()); }
+};
+
+class ContactTest : public RuntimeTest {
+  protected:
+    GameObject& sphere = scene.Create("sphere");
+    GameObject& window = scene.Create("1,1");
+    Toucher& sphereHears = sphere.AddComponent<Toucher>();
+    Toucher& windowHears = window.AddComponent<Toucher>();
+    SphereCollider& ball = sphere.AddComponent<SphereCollider>();
+    BoxCollider& pane = window.AddComponent<BoxCollider>();
+
+    void SetUp() override {
+        sphere.AddComponent<RigidBody>();
+        ball.isTrigger = true;
+        ball.radius = 0.5f;
+        pane.size = {1, 1, 0.1f};
+        sphere.GetTransform().SetPosition({5, 0, 0});
+        Frame();
+    }
+    void MoveSphereTo(float x) {
+        sphere.GetTransform().SetPosition({x, 0, 0});
+        Frame();
+    }
+};
+
+TEST_F(ContactTest, BothSidesHearABeginningContactOnce) {
+    MoveSphereTo(0.9f);  // 0.5 + 0.5 reach: touching
+    MoveSphereTo(0.8f);  // still touching: no new contact
+    EXPECT_EQ(sphereHears.touched, (std::vector<std::string>{"1,1"}));
+    EXPECT_EQ(windowHears.touched, (std::vector<std::string>{"sphere"}));
+    MoveSphereTo(3.0f);
+    MoveSphereTo(0.0f);  // left and came back: a new contact
+    EXPECT_EQ(sphereHears.touched.size(), 2u);
+}
+
+TEST_F(ContactTest, SwitchedOffCollidersAndPairsWithoutATriggerDoNotTouch) {
+    pane.SetEnabled(false);
+    MoveSphereTo(0.0f);
+    EXPECT_TRUE(sphereHears.touched.empty());
+    pane.SetEnabled(true);  // switched on while overlapping: the contact begins
+    Frame();
+    EXPECT_EQ(sphereHears.touched.size(), 1u);
+
+    MoveSphereTo(5.0f);
+    ball.isTrigger = false;
+    MoveSphereTo(0.0f);
+    EXPECT_EQ(sphereHears.touched.size(), 1u);
+}
+
+TEST_F(ContactTest, CollidersWithoutABodyNeverMeetEachOther) {
+    GameObject& other = scene.Create("2,1");
+    other.AddComponent<BoxCollider>().isTrigger = true;
+    Frame();
+    EXPECT_TRUE(windowHears.touched.empty());
+}
+
+TEST_F(ContactTest, VelocityMovesTheBodyAlongItsFreeAxes) {
+    RigidBody& body = *sphere.GetComponent<RigidBody>();
+    body.velocity = {64, 64, 0};
+    body.constraints = RigidBody::FREEZE_POSITION_Y;
+    Frame();
+    EXPECT_FLOAT_EQ(sphere.GetTransform().Position().x, 6.0f);
+    EXPECT_FLOAT_EQ(sphere.GetTransform().Position().y, 0.0f);
+}
+
+}  // namespace
+}  // namespace telvanor
