@@ -46,7 +46,8 @@ class Logger : public Component {
     // is not digits only (a build refuses such versions too).
     void LogAppVersion();
     void LogGameTime(int time);
-    // Both name the level in "currentLevel", read at the call.
+    // Both name the level in "currentLevel", read at the call. The finish path leaves out the
+    // time since the last level when the level before has no end stamp (SecondsSinceLastLevel).
     void LogTimeSinceLastLevel(int seconds);
     void LogLevelPlayTime(int seconds);
     void LogAchieveLevelEvent(const std::string& level);
