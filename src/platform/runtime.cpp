@@ -26,7 +26,9 @@ void Runtime::RunFrame(double time) {
 }
 
 void Runtime::RunStarts() {
-    for (Component* c : scene_.TakePendingStarts()) {
+    std::vector<Component*> starting = scene_.TakePendingStarts();
+    Arrange(starting);
+    for (Component* c : starting) {
         if (!c->started_) {
             c->started_ = true;
             c->OnSceneStart();
@@ -46,18 +48,22 @@ std::uint64_t Mix(std::uint64_t x) {
 
 }  // namespace
 
+void Runtime::Arrange(std::vector<Component*>& components) const {
+    if (tickOrder_ == TickOrder::Reversed) {
+        std::reverse(components.begin(), components.end());
+    } else if (tickOrder_ == TickOrder::Shuffled) {
+        std::uint64_t state = tickSeed_ ^ clock_.Frame();
+        for (std::size_t i = components.size(); i > 1; --i) {
+            state = Mix(state);
+            std::swap(components[i - 1], components[state % i]);
+        }
+    }
+}
+
 void Runtime::RunTicks() {
     // Work from a copy: ticks may add components (they tick from the next frame).
     tickSnapshot_.assign(scene_.TickList().begin(), scene_.TickList().end());
-    if (tickOrder_ == TickOrder::Reversed) {
-        std::reverse(tickSnapshot_.begin(), tickSnapshot_.end());
-    } else if (tickOrder_ == TickOrder::Shuffled) {
-        std::uint64_t state = tickSeed_ ^ clock_.Frame();
-        for (std::size_t i = tickSnapshot_.size(); i > 1; --i) {
-            state = Mix(state);
-            std::swap(tickSnapshot_[i - 1], tickSnapshot_[state % i]);
-        }
-    }
+    Arrange(tickSnapshot_);
     for (Component* c : tickSnapshot_) {
         if (c->started_ && !c->Object().IsDestroyed() && c->Object().ActiveInHierarchy()) {
             c->Tick();

@@ -12,8 +12,8 @@ namespace telvanor {
 
 struct Platform;
 
-// The order in which components tick within a frame. The game must not depend on it, and
-// tests run it in more than one.
+// The order in which components take their scene-start steps and ticks within a frame. The
+// game must not depend on it, and tests run it in more than one.
 enum class TickOrder { AsAdded, Reversed, Shuffled };
 
 // Runs the game: owns the scene, the clock, the sequences, the tweens and the contacts, and
@@ -58,6 +58,8 @@ class Runtime {
   private:
     void RunStarts();
     void RunTicks();
+    // Puts components into the chosen order for this frame.
+    void Arrange(std::vector<Component*>& components) const;
 
     // Declared before the scene: the scene's components reach these as they are destroyed.
     GameClock clock_;

@@ -1,0 +1,503 @@
+#include "storage/database.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "storage/storage_error.h"
+
+namespace telvanor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file's schema history, oldest first. A step that has shipped never changes: a new
+// table (the analytics outbox, the notification schedule) comes as a new step at the end.
+constexpr std::array<std::string_view, 1> GAME_SCHEMA = {
+    // STRICT and the CHECK keep the table to what the preference store can return: a text
+    // key and a 32-bit value, whatever else might write to the file.
+    R"sql(CREATE TABLE preference (
+              key TEXT PRIMARY KEY NOT NULL,
+              value INTEGER NOT NULL CHECK (value BETWEEN -2147483648 AND 2147483647)
+          ) STRICT, WITHOUT ROWID;)sql",
+};
+
+constexpr std::string_view SQLITE_MAGIC{"SQLite format 3\0", 16};
+constexpr std::size_t SQLITE_HEADER_SIZE = 100;
+constexpr std::size_t PAGE_SIZE_OFFSET = 16;
+constexpr std::size_t APPLICATION_ID_OFFSET = 68;
+
+constexpr std::string_view LEFT_AS_IT_IS = " Telvanor left the file as it is.";
+
+// A refusal to open an existing file: says what is wrong and that nothing was touched.
+[[noreturn]] void Refuse(const fs::path& file, const std::string& problem) {
+    throw StorageError(file, problem + "." + std::string(LEFT_AS_IT_IS));
+}
+
+// A failed SQLite call while opening, turned into a refusal by Database::Validate.
+struct SqliteFailure {
+    int code;
+    std::string message;
+};
+
+std::string SqliteDetail(sqlite3* connection) {
+    std::string detail = "SQLite: ";
+    detail += sqlite3_errmsg(connection);
+    if (int systemError = sqlite3_system_errno(connection); systemError != 0) {
+        detail += "; ";
+        detail += std::strerror(systemError);
+    }
+    return detail;
+}
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const noexcept { sqlite3_finalize(statement); }
+};
+
+// Runs SQL without parameters and returns the first column of its first row as text, or ""
+// when it gives no row.
+std::string QueryFirst(sqlite3* connection, std::string_view sql) {
+    sqlite3_stmt* raw = nullptr;
+    int result =
+        sqlite3_prepare_v2(connection, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+    std::unique_ptr<sqlite3_stmt, StatementFinalizer> statement(raw);
+    if (result != SQLITE_OK) {
+        throw SqliteFailure{result, SqliteDetail(connection)};
+    }
+    result = sqlite3_step(raw);
+    if (result == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+        return text == nullptr ? std::string() : std::string(text);
+    }
+    if (result != SQLITE_DONE) {
+        throw SqliteFailure{result, SqliteDetail(connection)};
+    }
+    return {};
+}
+
+void ExecuteAll(sqlite3* connection, std::string_view sql) {
+    const std::string text(sql);
+    if (int result = sqlite3_exec(connection, text.c_str(), nullptr, nullptr, nullptr);
+        result != SQLITE_OK) {
+        throw SqliteFailure{result, SqliteDetail(connection)};
+    }
+}
+
+std::string RefusalFor(const SqliteFailure& failure) {
+    switch (failure.code & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "is in use by another running copy of Telvanor";
+        case SQLITE_NOTADB:
+            return "is damaged: SQLite does not recognise it as a database";
+        case SQLITE_CORRUPT:
+            return "is damaged (" + failure.message + ")";
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+            return "cannot be opened for writing (" + failure.message + ")";
+        default:
+            return "cannot be opened (" + failure.message + ")";
+    }
+}
+
+std::uint32_t BigEndian32(const unsigned char* bytes) {
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
+}
+
+// Reads the database header with plain file reads before SQLite sees the file: a file that
+// is not a Telvanor database is refused before SQLite could roll back a journal, replay a
+// write-ahead log or create files beside it. Our files carry the application id in the main
+// file from the moment they exist (see CreateFile), so this check never refuses one of ours.
+void CheckHeader(const fs::path& file) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (error) {
+        Refuse(file, "cannot be read (" + error.message() + ")");
+    }
+    if (size == 0) {
+        Refuse(file, "is empty (0 bytes), so it holds no Telvanor progress to open");
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Refuse(file, std::string("cannot be read (") + std::strerror(errno) + ")");
+    }
+    std::array<unsigned char, SQLITE_HEADER_SIZE> header{};
+    in.read(reinterpret_cast<char*>(header.data()), header.size());
+    const auto got = static_cast<std::size_t>(in.gcount());
+    const std::size_t magicBytes = std::min(got, SQLITE_MAGIC.size());
+    if (std::memcmp(header.data(), SQLITE_MAGIC.data(), magicBytes) != 0) {
+        Refuse(file, "is not a Telvanor database: it is not an SQLite database at all");
+    }
+    if (got < SQLITE_HEADER_SIZE) {
+        Refuse(file, "is truncated: at " + std::to_string(size) +
+                         " bytes it is too short to be a database");
+    }
+    std::uintmax_t pageSize =
+        (std::uintmax_t{header[PAGE_SIZE_OFFSET]} << 8) | header[PAGE_SIZE_OFFSET + 1];
+    if (pageSize == 1) {
+        pageSize = 65536;  // how the header writes the largest page size
+    }
+    if (size < pageSize) {
+        Refuse(file, "is truncated: at " + std::to_string(size) +
+                         " bytes it is shorter than its first page");
+    }
+    const std::uint32_t applicationId = BigEndian32(header.data() + APPLICATION_ID_OFFSET);
+    if (applicationId != static_cast<std::uint32_t>(Database::APPLICATION_ID)) {
+        std::array<char, 16> hex{};
+        std::snprintf(hex.data(), hex.size(), "0x%08X", applicationId);
+        Refuse(file,
+               "is an SQLite database of another program, not a Telvanor database "
+               "(its application id is " +
+                   std::string(hex.data()) + ")");
+    }
+}
+
+fs::path FolderOf(const fs::path& file) {
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+// SQLite would quietly open an unwritable file read-only; we want to know now, not at the
+// first finished floor. The folder must be writable too, for the write-ahead log.
+void CheckWritable(const fs::path& file) {
+    if (::access(file.c_str(), W_OK) != 0) {
+        Refuse(file, std::string("cannot be written (") + std::strerror(errno) + ")");
+    }
+    const fs::path folder = FolderOf(file);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        Refuse(file, "cannot be written: its folder " + folder.string() +
+                         " does not allow new files (" + std::strerror(errno) +
+                         "), which the write-ahead log needs");
+    }
+}
+
+void RemoveIfPresent(const fs::path& file) {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+}
+
+void SyncFolder(const fs::path& file, const fs::path& folder) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0 || ::fsync(descriptor) != 0) {
+        const int error = errno;
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
+        throw StorageError(file, "was created but its folder " + folder.string() +
+                                     " could not be flushed to the disk (" + std::strerror(error) +
+                                     ")");
+    }
+    ::close(descriptor);
+}
+
+// Puts the file in place in one step: the whole schema is written and flushed to a draft,
+// which is then renamed to the real name. So a file under the real name is always complete,
+// and one that is empty or lacks our header was never ours, even after a crash mid-creation.
+void CreateFile(const fs::path& file, std::span<const std::string_view> schemaSteps) {
+    const fs::path folder = FolderOf(file);
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        throw StorageError(file, "cannot be created: its folder " + folder.string() +
+                                     " cannot be made (" + error.message() + ")");
+    }
+    fs::path draft = file;
+    draft += ".new";
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        fs::path leftover = draft;
+        leftover += suffix;
+        RemoveIfPresent(leftover);  // a draft left by a crash, never a file in use
+    }
+
+    {
+        sqlite3* raw = nullptr;
+        const int result = sqlite3_open_v2(
+            draft.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE,
+            nullptr);
+        std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> connection(raw, &sqlite3_close_v2);
+        try {
+            if (result != SQLITE_OK) {
+                throw SqliteFailure{result, SqliteDetail(raw)};
+            }
+            // The header fields and tables go in with the rollback journal, straight into the
+            // main file; only then does the file switch to the write-ahead log.
+            std::string sql = "PRAGMA synchronous = FULL; BEGIN;";
+            sql += "PRAGMA application_id = " + std::to_string(Database::APPLICATION_ID) + ";";
+            for (std::string_view step : schemaSteps) {
+                sql += step;
+            }
+            sql += "PRAGMA user_version = " + std::to_string(schemaSteps.size()) + "; COMMIT;";
+            ExecuteAll(raw, sql);
+            ExecuteAll(raw, "PRAGMA locking_mode = EXCLUSIVE");
+            if (QueryFirst(raw, "PRAGMA journal_mode = WAL") != "wal") {
+                throw SqliteFailure{SQLITE_CANTOPEN, "SQLite: no write-ahead log on this disk"};
+            }
+        } catch (const SqliteFailure& failure) {
+            connection.reset();
+            RemoveIfPresent(draft);
+            throw StorageError(file, "cannot be created (" + failure.message + ")");
+        }
+    }
+
+    // No-replace, so a file another copy of the game created meanwhile is never overwritten.
+    if (::renameat2(AT_FDCWD, draft.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) != 0) {
+        const int renameError = errno;
+        if (renameError == EEXIST) {
+            RemoveIfPresent(draft);
+            return;
+        }
+        if (renameError != EINVAL && renameError != ENOSYS) {
+            RemoveIfPresent(draft);
+            throw StorageError(
+                file, std::string("cannot be created (") + std::strerror(renameError) + ")");
+        }
+        fs::rename(draft, file, error);  // a file system without no-replace renames
+        if (error) {
+            RemoveIfPresent(draft);
+            throw StorageError(file, "cannot be created (" + error.message() + ")");
+        }
+    }
+    SyncFolder(file, folder);
+}
+
+}  // namespace
+
+void Database::ConnectionCloser::operator()(sqlite3* connection) const noexcept {
+    sqlite3_close_v2(connection);
+}
+
+Database::Database(const fs::path& file) : Database(file, SchemaSteps()) {}
+
+Database::Database(const fs::path& file, std::span<const std::string_view> schemaSteps)
+    : file_(file) {
+    if (schemaSteps.empty()) {
+        throw std::invalid_argument("Database: a schema has at least one step");
+    }
+    std::error_code error;
+    const fs::file_status status = fs::status(file_, error);
+    if (error && error != std::errc::no_such_file_or_directory) {
+        throw StorageError(file_, "cannot be reached (" + error.message() + ")");
+    }
+    if (!fs::exists(status)) {
+        if (fs::is_symlink(fs::symlink_status(file_, error))) {
+            throw StorageError(file_, "is a link to a file that does not exist");
+        }
+        CreateFile(file_, schemaSteps);
+    }
+    OpenExisting(schemaSteps);
+}
+
+Database::~Database() = default;
+
+std::span<const std::string_view> Database::SchemaSteps() {
+    return GAME_SCHEMA;
+}
+
+void Database::OpenExisting(std::span<const std::string_view> schemaSteps) {
+    if (fs::is_directory(file_)) {
+        Refuse(file_, "is a folder, not a database file");
+    }
+    if (!fs::is_regular_file(file_)) {
+        Refuse(file_, "is not a regular file");
+    }
+    CheckHeader(file_);
+    CheckWritable(file_);
+
+    fs::path log = file_;
+    log += "-wal";
+    std::error_code error;
+    const bool logExisted = fs::exists(log, error);
+    try {
+        sqlite3* raw = nullptr;
+        const int result = sqlite3_open_v2(file_.c_str(), &raw,
+                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+        connection_.reset(raw);
+        if (result != SQLITE_OK) {
+            Refuse(file_, RefusalFor({result, SqliteDetail(raw)}));
+        }
+        Validate(schemaSteps);
+    } catch (...) {
+        connection_.reset();
+        // SQLite's first read of a file in WAL mode creates an empty log beside it; a refused
+        // file keeps no trace of the attempt.
+        if (!logExisted && fs::exists(log, error) && fs::file_size(log, error) == 0) {
+            RemoveIfPresent(log);
+        }
+        throw;
+    }
+}
+
+void Database::Validate(std::span<const std::string_view> schemaSteps) {
+    sqlite3* connection = connection_.get();
+    // Until the file is known to be ours and current, closing must not write the log's
+    // contents into it.
+    sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (sqlite3_db_readonly(connection, "main") != 0) {
+        Refuse(file_, "cannot be written (it is read-only)");
+    }
+    try {
+        // Exclusive before the first read: the game is the file's only user, which is what
+        // lets SetInt keep a cache, and the log's index lives in memory, not in a -shm file.
+        ExecuteAll(connection, "PRAGMA locking_mode = EXCLUSIVE");
+        const std::string check = QueryFirst(connection, "PRAGMA quick_check");
+        if (check != "ok") {
+            Refuse(file_, "is damaged (SQLite's check says: " + check + ")");
+        }
+        if (std::stoll(QueryFirst(connection, "PRAGMA application_id")) != APPLICATION_ID) {
+            Refuse(file_, "is an SQLite database of another program, not a Telvanor database");
+        }
+        const std::int64_t version = std::stoll(QueryFirst(connection, "PRAGMA user_version"));
+        const auto known = static_cast<std::int64_t>(schemaSteps.size());
+        if (version > known) {
+            Refuse(file_, "was written by a newer version of Telvanor (data version " +
+                              std::to_string(version) + "; this version reads up to " +
+                              std::to_string(known) + ")");
+        }
+        if (version < 1) {
+            Refuse(file_, "is damaged: it has no data version");
+        }
+        // FULL: each commit flushes the log to the disk before returning, so a finished floor
+        // survives a power cut or an OS crash, not only the game being killed. It costs one
+        // fsync per write, and the game writes a handful of values per finished floor.
+        ExecuteAll(connection, "PRAGMA synchronous = FULL");
+        // The write-ahead log: a commit is one append and one fsync, and a crash at any
+        // moment leaves either the old or the new value, never a file that will not open.
+        if (QueryFirst(connection, "PRAGMA journal_mode") != "wal" &&
+            QueryFirst(connection, "PRAGMA journal_mode = WAL") != "wal") {
+            Refuse(file_, "cannot keep a write-ahead log on this disk");
+        }
+        if (version < known) {
+            Upgrade(version, schemaSteps);
+        }
+    } catch (const SqliteFailure& failure) {
+        Refuse(file_, RefusalFor(failure));
+    } catch (const std::logic_error&) {  // std::stoll on a pragma's answer
+        Refuse(file_, "is damaged: its header cannot be read");
+    }
+    sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+}
+
+void Database::Upgrade(std::int64_t fromVersion, std::span<const std::string_view> schemaSteps) {
+    std::string sql = "BEGIN IMMEDIATE;";
+    for (std::size_t step = static_cast<std::size_t>(fromVersion); step < schemaSteps.size();
+         ++step) {
+        sql += schemaSteps[step];
+    }
+    sql += "PRAGMA user_version = " + std::to_string(schemaSteps.size()) + "; COMMIT;";
+    try {
+        ExecuteAll(connection_.get(), sql);
+    } catch (const SqliteFailure& failure) {
+        // Closing the connection rolls the unfinished upgrade back.
+        Refuse(file_, "cannot be upgraded to data version " + std::to_string(schemaSteps.size()) +
+                          " (" + failure.message + ")");
+    }
+}
+
+void Database::Execute(std::string_view sql) {
+    try {
+        ExecuteAll(connection_.get(), sql);
+    } catch (const SqliteFailure& failure) {
+        throw StorageError(file_, "could not be changed (" + failure.message + ")");
+    }
+}
+
+void Database::CheckStillInPlace() const {
+    int moved = 0;
+    if (sqlite3_file_control(connection_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) ==
+            SQLITE_OK &&
+        moved != 0) {
+        throw StorageError(file_,
+                           "was deleted, moved or replaced while Telvanor was running, so "
+                           "nothing more can be saved to it");
+    }
+}
+
+void Database::FailWithSqliteError(std::string_view doing) const {
+    throw StorageError(file_, std::string(doing) + " (" + SqliteDetail(connection_.get()) + ")");
+}
+
+Statement::Statement(Database& database, std::string_view sql)
+    : database_(&database), statement_(nullptr) {
+    if (sqlite3_prepare_v3(database.connection_.get(), sql.data(), static_cast<int>(sql.size()),
+                           SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) != SQLITE_OK) {
+        database.FailWithSqliteError("cannot prepare a query");
+    }
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(statement_);
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : database_(other.database_), statement_(std::exchange(other.statement_, nullptr)) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        sqlite3_finalize(statement_);
+        database_ = other.database_;
+        statement_ = std::exchange(other.statement_, nullptr);
+    }
+    return *this;
+}
+
+void Statement::BindText(int parameter, std::string_view text) {
+    // A null pointer would bind SQL NULL, not the empty text.
+    const char* bytes = text.empty() ? "" : text.data();
+    if (sqlite3_bind_text64(statement_, parameter, bytes, text.size(), SQLITE_TRANSIENT,
+                            SQLITE_UTF8) != SQLITE_OK) {
+        database_->FailWithSqliteError("cannot take a value");
+    }
+}
+
+void Statement::BindInt(int parameter, std::int64_t value) {
+    if (sqlite3_bind_int64(statement_, parameter, value) != SQLITE_OK) {
+        database_->FailWithSqliteError("cannot take a value");
+    }
+}
+
+bool Statement::Step() {
+    const int result = sqlite3_step(statement_);
+    if (result == SQLITE_ROW) {
+        return true;
+    }
+    if (result == SQLITE_DONE) {
+        return false;
+    }
+    database_->FailWithSqliteError(sqlite3_stmt_readonly(statement_) != 0
+                                       ? "could not be read"
+                                       : "could not be written, so the change was not saved");
+}
+
+void Statement::Reset() {
+    // The error of a failed step comes back from reset too; Step has already reported it.
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
+std::int64_t Statement::ColumnInt(int column) const {
+    return sqlite3_column_int64(statement_, column);
+}
+
+std::string_view Statement::ColumnText(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    const int size = sqlite3_column_bytes(statement_, column);
+    return text == nullptr ? std::string_view() : std::string_view(text, size);
+}
+
+bool Statement::ColumnIsInteger(int column) const {
+    return sqlite3_column_type(statement_, column) == SQLITE_INTEGER;
+}
+
+}  // namespace telvanor

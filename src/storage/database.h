@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "storage/storage_error.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace telvanor {
+
+class Database;
+
+// One prepared SQL statement of a Database, kept and run again with new parameters. Values
+// only ever reach SQL through Bind*, never through the statement's text. A statement must
+// not outlive its database.
+class Statement {
+  public:
+    Statement(Database& database, std::string_view sql);
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Parameters count from 1, as in SQL's ?1, ?2.
+    void BindText(int parameter, std::string_view text);
+    void BindInt(int parameter, std::int64_t value);
+
+    // Runs to the next row: true when a row is ready to read, false when the statement has
+    // finished. Throws StorageError on failure, after which the statement is ready to reset.
+    bool Step();
+    // Makes the statement ready to run again from the start, with its parameters cleared.
+    void Reset();
+
+    // Columns count from 0. A text view lasts until the next Step or Reset.
+    std::int64_t ColumnInt(int column) const;
+    std::string_view ColumnText(int column) const;
+    bool ColumnIsInteger(int column) const;
+
+  private:
+    Database* database_;
+    sqlite3_stmt* statement_;
+};
+
+// The open connection to Telvanor's database file, the single home of everything the game
+// keeps on disk: the preferences now, other tables later. Opening either creates a complete
+// new file or checks that the existing one is an undamaged Telvanor database of a known
+// schema version (and upgrades it); anything else is refused with a StorageError and the file
+// is left byte for byte as it was. While open, the connection holds the file exclusively, so
+// no other process (or second connection) writes behind its back.
+//
+// A write outside an explicit transaction is a transaction of its own: committed to the
+// write-ahead log and flushed to the disk before the call returns.
+class Database {
+  public:
+    // Identifies a Telvanor file in the SQLite header ("TLVN"), so another program's database
+    // is recognised before anything reads or writes it as ours.
+    static constexpr std::int32_t APPLICATION_ID = 0x544C564E;
+
+    // Opens or creates the file with the game's schema.
+    explicit Database(const std::filesystem::path& file);
+    // The same with a schema of the caller's, for tests of upgrades: step i takes a file from
+    // schema version i to i + 1, so the steps' count is the version this code writes.
+    Database(const std::filesystem::path& file, std::span<const std::string_view> schemaSteps);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const std::filesystem::path& File() const { return file_; }
+
+    // Runs fixed SQL without parameters (schema changes, pragmas).
+    void Execute(std::string_view sql);
+    // Throws StorageError when the file is no longer where it was opened (deleted, renamed,
+    // replaced): writes would go to a file nobody will read again.
+    void CheckStillInPlace() const;
+
+    // The schema steps of the game's own file.
+    static std::span<const std::string_view> SchemaSteps();
+
+  private:
+    friend class Statement;
+
+    struct ConnectionCloser {
+        void operator()(sqlite3* connection) const noexcept;
+    };
+    using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+
+    [[noreturn]] void FailWithSqliteError(std::string_view doing) const;
+    void OpenExisting(std::span<const std::string_view> schemaSteps);
+    void Validate(std::span<const std::string_view> schemaSteps);
+    void Upgrade(std::int64_t fromVersion, std::span<const std::string_view> schemaSteps);
+
+    std::filesystem::path file_;
+    Connection connection_;
+};
+
+}  // namespace telvanor

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace telvanor {
+
+// A problem with one of Telvanor's files on disk: a database that cannot be opened as ours,
+// or a write that did not reach the disk. The message names the file and what is wrong, in
+// words a player can act on; File() gives the path on its own.
+class StorageError : public std::runtime_error {
+  public:
+    StorageError(const std::filesystem::path& file, std::string_view problem)
+        : std::runtime_error(file.string() + ": " + std::string(problem)), file_(file) {}
+
+    const std::filesystem::path& File() const { return file_; }
+
+  private:
+    std::filesystem::path file_;
+};
+
+}  // namespace telvanor

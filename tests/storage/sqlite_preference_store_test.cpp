@@ -1,0 +1,244 @@
+#include "storage/sqlite_preference_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "storage/storage_error.h"
+#include "storage_test_support.h"
+
+namespace telvanor {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+constexpr std::int32_t MIN = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
+
+class SqlitePreferenceStoreTest : public ::testing::Test {
+  protected:
+    TempFolder folder_;
+    fs::path file_ = folder_ / "telvanor.db";
+};
+
+TEST_F(SqlitePreferenceStoreTest, KeepsEveryKeyAndValueAcrossReopening) {
+    const std::vector<std::pair<std::string, std::int32_t>> values = {
+        {"currentFloor", 317},
+        {"floor12", 1},
+        {"sound", 0},
+        {"inGameTime", MAX},
+        {"installTime", MIN},
+        {"minusOne", -1},
+        {"", 5},
+        {"it's", 6},
+        {"\"quoted\"", 7},
+        {"'); DROP TABLE preference; --", 8},
+        {"étage 12 — 楼层 🪟", 9},
+        {std::string("nul\0inside", 10), 10},
+        {"nul", 11},  // must not meet the key above
+        {"Sound", 12},
+        {"sound ", 13},
+        {std::string(2000, 'k'), 14},
+    };
+    {
+        SqlitePreferenceStore store(file_);
+        for (const auto& [key, value] : values) {
+            store.SetInt(key, -99);  // then overwritten: the last write wins
+            store.SetInt(key, value);
+        }
+        store.SetInt(std::string_view(), 5);  // the empty key, as a view of nothing at all
+    }
+    SqlitePreferenceStore store(file_);
+    for (const auto& [key, value] : values) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(store.HasKey(key));
+        EXPECT_EQ(store.GetInt(key), value);
+    }
+    EXPECT_FALSE(store.HasKey(std::string_view("nul\0", 4)))
+        << "a key is its bytes, not a C string";
+}
+
+TEST_F(SqlitePreferenceStoreTest, AMissingKeyReadsZeroUntilWritten) {
+    {
+        SqlitePreferenceStore store(file_);
+        EXPECT_FALSE(store.HasKey("haptic"));
+        EXPECT_EQ(store.GetInt("haptic"), 0);
+        store.SetInt("haptic", 0);
+        EXPECT_TRUE(store.HasKey("haptic"));
+    }
+    SqlitePreferenceStore store(file_);
+    EXPECT_TRUE(store.HasKey("haptic")) << "a stored 0 is a value, not a missing key";
+    EXPECT_FALSE(store.HasKey("sound"));
+    EXPECT_EQ(store.GetInt("sound"), 0);
+}
+
+TEST_F(SqlitePreferenceStoreTest, SharesItsDatabaseWithOtherTables) {
+    auto database = std::make_shared<Database>(file_);
+    database->Execute("CREATE TABLE IF NOT EXISTS scratch (n INTEGER)");
+    SqlitePreferenceStore store(database);
+    store.SetInt("currentBuilding", 3);
+    Statement count(*database, "SELECT count(*) FROM preference WHERE key = ?1");
+    count.BindText(1, "currentBuilding");
+    ASSERT_TRUE(count.Step());
+    EXPECT_EQ(count.ColumnInt(0), 1);
+}
+
+// Lowers the process's file size limit for one scope, so that the next write to a file fails
+// as on a full disk (EFBIG rather than a signal).
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit old_{};
+    sighandler_t oldHandler_;
+};
+
+TEST_F(SqlitePreferenceStoreTest, AWriteThatFailsIsReportedAndNotKept) {
+    {
+        SqlitePreferenceStore store(file_);
+        store.SetInt("currentFloor", 7);
+        try {
+            FileSizeLimit full(0);
+            store.SetInt("currentFloor", 8);
+            ADD_FAILURE() << "a write that could not reach the disk was reported as saved";
+        } catch (const StorageError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(file_.string()), std::string::npos) << message;
+            EXPECT_NE(message.find("not saved"), std::string::npos) << message;
+        }
+        EXPECT_EQ(store.GetInt("currentFloor"), 7);
+        store.SetInt("sound", 1);  // the store works again once there is room
+    }
+    SqlitePreferenceStore store(file_);
+    EXPECT_EQ(store.GetInt("currentFloor"), 7);
+    EXPECT_EQ(store.GetInt("sound"), 1);
+}
+
+TEST_F(SqlitePreferenceStoreTest, AWriteAfterTheFileIsDeletedIsReported) {
+    SqlitePreferenceStore store(file_);
+    store.SetInt("currentFloor", 7);
+    fs::remove_all(folder_.Path());
+    try {
+        store.SetInt("currentFloor", 8);
+        ADD_FAILURE() << "a write to a deleted file was reported as saved";
+    } catch (const StorageError& error) {
+        EXPECT_NE(std::string(error.what()).find("was deleted"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(store.GetInt("currentFloor"), 7);
+}
+
+// The child of the crash test writes these, round after round, over a few keys again and
+// again, each round's values different from every other's.
+std::string CrashKey(int write) {
+    return "floor" + std::to_string(write % 23);
+}
+std::int32_t CrashValue(int round, int write) {
+    const std::int32_t value = round * 100000 + write + 1;
+    return write % 2 == 0 ? value : -value;
+}
+
+// Opens the store in a child and writes until killed, sending the number of each write on
+// the pipe after SetInt returned. Returns how many writes were acknowledged.
+int WriteUntilKilled(const fs::path& file, int round, std::chrono::microseconds killAfter) {
+    std::array<int, 2> pipe{};
+    if (::pipe(pipe.data()) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return 0;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        try {
+            SqlitePreferenceStore store(file);
+            for (int write = 0;; ++write) {
+                store.SetInt(CrashKey(write), CrashValue(round, write));
+                if (::write(pipe[1], &write, sizeof write) != sizeof write) {
+                    ::_exit(3);
+                }
+            }
+        } catch (...) {
+        }
+        ::_exit(2);
+    }
+    ::close(pipe[1]);
+    std::this_thread::sleep_for(killAfter);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
+
+    int acknowledged = 0;
+    for (int write = 0; ::read(pipe[0], &write, sizeof write) == sizeof write; ++acknowledged) {
+        EXPECT_EQ(write, acknowledged);
+    }
+    ::close(pipe[0]);
+    return acknowledged;
+}
+
+TEST_F(SqlitePreferenceStoreTest, AKilledGameLosesNoAcknowledgedWrite) {
+    std::mt19937 random(20240611);
+    // Early kills land in the creation of the file and in its opening, later ones between
+    // and inside writes.
+    std::uniform_int_distribution<int> earlyMicroseconds(0, 8000);
+    std::uniform_int_distribution<int> lateMicroseconds(3000, 30000);
+    std::map<std::string, std::int32_t> expected;
+    int acknowledgedInAll = 0;
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int acknowledged =
+            WriteUntilKilled(file_, round,
+                             std::chrono::microseconds(round % 2 == 0 ? earlyMicroseconds(random)
+                                                                      : lateMicroseconds(random)));
+        acknowledgedInAll += acknowledged;
+
+        for (int write = 0; write < acknowledged; ++write) {
+            expected[CrashKey(write)] = CrashValue(round, write);
+        }
+        // The write under way when the kill came may have been committed, or not.
+        const std::string pendingKey = CrashKey(acknowledged);
+        const std::int32_t pendingValue = CrashValue(round, acknowledged);
+
+        SqlitePreferenceStore store(file_);  // must open whenever the kill came
+        if (store.HasKey(pendingKey) && store.GetInt(pendingKey) == pendingValue) {
+            expected[pendingKey] = pendingValue;
+        }
+        for (int write = 0; write < 23; ++write) {
+            const std::string key = CrashKey(write);
+            SCOPED_TRACE(key);
+            auto it = expected.find(key);
+            EXPECT_EQ(store.HasKey(key), it != expected.end());
+            EXPECT_EQ(store.GetInt(key), it == expected.end() ? 0 : it->second);
+        }
+    }
+    EXPECT_GT(acknowledgedInAll, 0) << "no kill came late enough to test a write";
+}
+
+}  // namespace
+}  // namespace telvanor
