@@ -148,7 +148,11 @@ bool FloorMaker::TooEasyOrTooHard(const MoveGraph& graph) const {
         return false;
     }
     // The greedy route caps the par and the start's bound floors it: both are cheap.
-    const auto greedy = static_cast<int>(GreedyRoute(graph)->size());
+    const std::optional<std::vector<SlideDirection>> route = GreedyRoute(graph);
+    if (!route) {
+        return true;
+    }
+    const auto greedy = static_cast<int>(route->size());
     if (greedy < plan_.minPar || greedy < plan_.targetPar - plan_.parSlack) {
         return true;
     }
