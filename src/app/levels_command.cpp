@@ -158,12 +158,12 @@ void PrintSolution(const FloorLayout& layout, const FloorSolution& solution, std
     }
     out << SwipesText(solution.swipes) << '\n';
     // The stops as well, so a designer can follow the way on the grid.
-    const MoveGraph graph(layout);
-    GridCell at = graph.CellOf(graph.Start());
+    const OpenCells open = layout.grid.ToOpenCells();
+    const GridBounds bounds = BoundsOfFloor(layout.number);
+    GridCell at = StartWindow(layout.number).value_or(GridCell{});
     out << "stops:";
     for (SlideDirection swipe : solution.swipes) {
-        at = SlideEnd(at, swipe,
-                      Reach(layout.grid.ToOpenCells(), BoundsOfFloor(layout.number), at, swipe));
+        at = SlideEnd(at, swipe, Reach(open, bounds, at, swipe));
         out << ' ' << CellText(at);
     }
     out << '\n';

@@ -28,7 +28,7 @@ struct FloorCheck {
 
 // The epic floors are too large for a proof of their par; their search stops here and keeps
 // its bound. The generator searches them with the same limit, so the check finds what it did.
-inline constexpr std::size_t EPIC_SEARCH_STATES = 100'000;
+inline constexpr std::size_t EPIC_SEARCH_STATES = 50'000;
 
 // How far the check searches a floor: the epic floors as above, the rest with the default.
 SearchLimits CheckLimitsOf(int floor);

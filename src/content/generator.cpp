@@ -56,12 +56,12 @@ FloorGrid SowGrid(FloorRandom& random, const FloorPlan& plan, GridCell start) {
 
 // Walls up every window that no move from a reachable stop can clean, until none is left;
 // each change moves where slides stop, so it runs again. Mirrored floors lose both halves.
-void WallUpUncleanable(FloorGrid& grid, GridBounds bounds, GridCell start, bool mirrored) {
-    bool changed = true;
-    while (changed) {
-        changed = false;
-        const MoveGraph graph(grid, bounds, start);
+// Returns the moves of the floor that is left.
+MoveGraph WallUpUncleanable(FloorGrid& grid, GridBounds bounds, GridCell start, bool mirrored) {
+    while (true) {
+        MoveGraph graph(grid, bounds, start);
         const std::vector<bool> sweepable = graph.SweepableWindows();
+        bool changed = false;
         for (int window = 0; window < graph.WindowCount(); ++window) {
             if (!sweepable[static_cast<std::size_t>(window)]) {
                 const GridCell cell = graph.CellOf(window);
@@ -71,6 +71,9 @@ void WallUpUncleanable(FloorGrid& grid, GridBounds bounds, GridCell start, bool 
                 }
                 changed = true;
             }
+        }
+        if (!changed) {
+            return graph;
         }
     }
 }
@@ -145,7 +148,11 @@ bool FloorMaker::TooEasyOrTooHard(const MoveGraph& graph) const {
         return false;
     }
     // The greedy route caps the par and the start's bound floors it: both are cheap.
-    const auto greedy = static_cast<int>(GreedyRoute(graph)->size());
+    const std::optional<std::vector<SlideDirection>> route = GreedyRoute(graph);
+    if (!route) {
+        return true;
+    }
+    const auto greedy = static_cast<int>(route->size());
     if (greedy < plan_.minPar || greedy < plan_.targetPar - plan_.parSlack) {
         return true;
     }
@@ -153,11 +160,10 @@ bool FloorMaker::TooEasyOrTooHard(const MoveGraph& graph) const {
 }
 
 std::optional<Candidate> FloorMaker::Judge(FloorGrid grid) const {
-    WallUpUncleanable(grid, bounds_, start_, plan_.mirrored);
+    const MoveGraph graph = WallUpUncleanable(grid, bounds_, start_, plan_.mirrored);
     if (grid.WindowCount() * 100 < plan_.minWindowPercent * grid.Rows() * grid.Columns()) {
         return std::nullopt;
     }
-    const MoveGraph graph(grid, bounds_, start_);
     if (!graph.StopsStronglyConnected()) {
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 #include "cleaner/start_windows.h"
 
@@ -50,19 +51,21 @@ MoveGraph::MoveGraph(const FloorGrid& grid, GridBounds bounds, GridCell start)
     const OpenCells open = grid.ToOpenCells();
     moves_.resize(cells_.size());
     for (std::size_t i = 0; i < cells_.size(); ++i) {
+        moves_[i].reserve(std::size(SLIDE_DIRECTIONS));
         for (SlideDirection direction : SLIDE_DIRECTIONS) {
             const int reach = Reach(open, bounds, cells_[i], direction);
             const GridCell end = SlideEnd(cells_[i], direction, reach);
             if (end == cells_[i]) {
                 continue;
             }
-            Move move{direction, IndexOf(end), {}};
+            Move move{direction, IndexOf(end), swept_.size(), 0};
             for (GridCell swept : SweptCells(cells_[i], direction, reach)) {
                 if (int window = IndexOf(swept); window >= 0) {
-                    move.swept.push_back(window);
+                    swept_.push_back(window);
                 }
             }
-            moves_[i].push_back(std::move(move));
+            move.sweptCount = swept_.size() - move.firstSwept;
+            moves_[i].push_back(move);
         }
     }
 }
@@ -120,7 +123,7 @@ std::vector<bool> MoveGraph::SweepableWindows() const {
             continue;
         }
         for (const Move& move : moves_[from]) {
-            for (int window : move.swept) {
+            for (int window : SweptBy(move)) {
                 swept[static_cast<std::size_t>(window)] = true;
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -22,8 +23,10 @@ class MoveGraph {
   public:
     struct Move {
         SlideDirection direction;
-        int to;                  // the window the cleaner ends on
-        std::vector<int> swept;  // the windows its sweep cleans, the cleaner's own first
+        int to;  // the window the cleaner ends on
+        // The windows its sweep cleans, the cleaner's own first: see SweptBy.
+        std::size_t firstSwept;
+        std::size_t sweptCount;
     };
 
     // The floor's moves under its own bounds, from its start window.
@@ -39,6 +42,10 @@ class MoveGraph {
 
     std::span<const Move> MovesFrom(int window) const {
         return moves_[static_cast<std::size_t>(window)];
+    }
+    // The windows the move's sweep cleans, in the order it walks them.
+    std::span<const int> SweptBy(const Move& move) const {
+        return std::span<const int>(swept_).subspan(move.firstSwept, move.sweptCount);
     }
 
     // Which windows the cleaner can stop on, starting from the start window.
@@ -57,6 +64,7 @@ class MoveGraph {
     int columns_ = 0;
     int start_ = -1;
     std::vector<std::vector<Move>> moves_;
+    std::vector<int> swept_;  // the sweeps of all moves, one after another
 };
 
 }  // namespace telvanor

@@ -42,7 +42,7 @@ class SearchSpace {
             all_.Add(window);
             for (const MoveGraph::Move& move : graph.MovesFrom(window)) {
                 MaskedMove<WORDS> masked{move.to, move.direction, {}};
-                for (int swept : move.swept) {
+                for (int swept : graph.SweptBy(move)) {
                     masked.swept.Add(swept);
                 }
                 moves_[static_cast<std::size_t>(window)].push_back(masked);

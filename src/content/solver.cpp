@@ -1,9 +1,12 @@
 #include "content/solver.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 #include "content/search_space.h"
 
@@ -16,75 +19,128 @@ namespace {
 const std::vector<SlideDirection> START_ONLY_ROUTE = {SlideDirection::Down};
 
 constexpr int NO_BOUND = std::numeric_limits<std::uint16_t>::max();
+constexpr std::size_t BEAM_WIDTH = 256;
 
 // A lower bound on the swipes still needed: a set of dirty windows no two of which a single
 // move can clean. Each needs a move of its own. The move that first cleans a window never
 // starts on it (standing on a window means it was swept on arrival), so moves starting on a
-// window do not count for it.
+// window do not count for it. Each window's moves are a bit set over all moves, so that the
+// bound, which every new state asks for, is a few word operations per dirty window.
 template <std::size_t WORDS>
 class DisjointDirtBound {
   public:
     explicit DisjointDirtBound(const SearchSpace<WORDS>& space) {
         const MoveGraph& graph = space.Graph();
-        const std::vector<bool> stops = graph.StopsReachableFromStart();
-        movesCleaning_.resize(static_cast<std::size_t>(graph.WindowCount()));
-        int moveId = 0;
-        for (int from = 0; from < graph.WindowCount(); ++from) {
-            for (const MoveGraph::Move& move : graph.MovesFrom(from)) {
-                if (stops[static_cast<std::size_t>(from)]) {
-                    for (int window : move.swept) {
-                        if (window != from) {
-                            movesCleaning_[static_cast<std::size_t>(window)].push_back(moveId);
-                        }
-                    }
-                }
-                ++moveId;
-            }
-        }
-        taken_.assign(static_cast<std::size_t>(moveId), false);
-        // Windows with few cleaning moves first: they clash with fewer others.
+        const std::vector<std::vector<std::uint64_t>> cleaning = CleaningMoves(graph);
+        std::vector<int> counts;
         for (int window = 0; window < graph.WindowCount(); ++window) {
+            int count = 0;
+            for (std::uint64_t word : cleaning[static_cast<std::size_t>(window)]) {
+                count += std::popcount(word);
+            }
+            counts.push_back(count);
+            if (count == 0) {
+                uncleanable_.Add(window);
+            }
             order_.push_back(window);
         }
+        // Windows with few cleaning moves first: they clash with fewer others.
         std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-            return movesCleaning_[static_cast<std::size_t>(a)].size() <
-                   movesCleaning_[static_cast<std::size_t>(b)].size();
+            return counts[static_cast<std::size_t>(a)] < counts[static_cast<std::size_t>(b)];
         });
+        // A window's moves run along its own row and column: only a few words of the set
+        // over all moves hold any, so each window keeps just those.
+        first_.assign(cleaning.size() + 1, 0);
+        for (std::size_t window = 0; window < cleaning.size(); ++window) {
+            first_[window] = bits_.size();
+            for (std::size_t word = 0; word < cleaning[window].size(); ++word) {
+                if (cleaning[window][word] != 0) {
+                    bits_.push_back({word, cleaning[window][word]});
+                }
+            }
+        }
+        first_[cleaning.size()] = bits_.size();
+        taken_.assign(cleaning.empty() ? 0 : cleaning.front().size(), 0);
     }
 
     // NO_BOUND when some dirty window cannot be cleaned at all.
     int operator()(const WindowSet<WORDS>& clean) const {
+        if (!IsSubset(uncleanable_, clean)) {
+            return NO_BOUND;
+        }
+        std::fill(taken_.begin(), taken_.end(), 0);
+        // Plain pointers and indices: this loop is most of the search's time, also in the
+        // unoptimised sanitizer build that runs `levels check` in the tests.
+        std::uint64_t* taken = taken_.data();
+        const int* order = order_.data();
+        const MoveBits* bits = bits_.data();
         int count = 0;
-        bool impossible = false;
-        for (int window : order_) {
-            if (clean.Has(window)) {
+        for (std::size_t at = 0; at < order_.size(); ++at) {
+            const auto window = static_cast<std::size_t>(order[at]);
+            if ((clean.words[window / 64] >> (window % 64)) & 1U) {
                 continue;
             }
-            const std::vector<int>& moves = movesCleaning_[static_cast<std::size_t>(window)];
-            impossible = impossible || moves.empty();
-            bool clashes = std::any_of(moves.begin(), moves.end(), [&](int move) {
-                return taken_[static_cast<std::size_t>(move)];
-            });
+            const std::size_t first = first_[window];
+            const std::size_t last = first_[window + 1];
+            bool clashes = false;
+            for (std::size_t i = first; i < last && !clashes; ++i) {
+                clashes = (bits[i].bits & taken[bits[i].word]) != 0;
+            }
             if (!clashes) {
                 ++count;
-                for (int move : moves) {
-                    taken_[static_cast<std::size_t>(move)] = true;
-                    takenList_.push_back(move);
+                for (std::size_t i = first; i < last; ++i) {
+                    taken[bits[i].word] |= bits[i].bits;
                 }
             }
         }
-        for (int move : takenList_) {
-            taken_[static_cast<std::size_t>(move)] = false;
-        }
-        takenList_.clear();
-        return impossible ? NO_BOUND : count;
+        return count;
     }
 
   private:
-    std::vector<std::vector<int>> movesCleaning_;  // by window: the moves that may first clean it
+    struct MoveBits {
+        std::size_t word;
+        std::uint64_t bits;
+    };
+
+    // By window: the moves, numbered over the whole floor, that may first clean it.
+    static std::vector<std::vector<std::uint64_t>> CleaningMoves(const MoveGraph& graph) {
+        const std::vector<bool> stops = graph.StopsReachableFromStart();
+        std::size_t moves = 0;
+        for (int from = 0; from < graph.WindowCount(); ++from) {
+            moves += graph.MovesFrom(from).size();
+        }
+        std::vector<std::vector<std::uint64_t>> cleaning(
+            static_cast<std::size_t>(graph.WindowCount()),
+            std::vector<std::uint64_t>((moves + 63) / 64, 0));
+        std::size_t move = 0;
+        for (int from = 0; from < graph.WindowCount(); ++from) {
+            for (const MoveGraph::Move& each : graph.MovesFrom(from)) {
+                for (int window : graph.SweptBy(each)) {
+                    if (window != from && stops[static_cast<std::size_t>(from)]) {
+                        cleaning[static_cast<std::size_t>(window)][move / 64] |= std::uint64_t{1}
+                                                                                 << (move % 64);
+                    }
+                }
+                ++move;
+            }
+        }
+        return cleaning;
+    }
+
+    static bool IsSubset(const WindowSet<WORDS>& part, const WindowSet<WORDS>& whole) {
+        for (std::size_t word = 0; word < WORDS; ++word) {
+            if (part.words[word] & ~whole.words[word]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::vector<MoveBits> bits_;      // the words of each window's cleaning moves that hold any
+    std::vector<std::size_t> first_;  // by window: where its words start in bits_
+    WindowSet<WORDS> uncleanable_;
     std::vector<int> order_;
-    mutable std::vector<bool> taken_;  // scratch, by move
-    mutable std::vector<int> takenList_;
+    mutable std::vector<std::uint64_t> taken_;  // scratch: the moves of the windows counted
 };
 
 // The shortest way from `from` to a move that cleans a dirty window, preferring the move that
@@ -256,6 +312,90 @@ class ShortestSearch {
     std::vector<SlideDirection> route_;
 };
 
+// A beam search for a shorter way than the greedy one where the exact search runs out of
+// room: breadth first, keeping at each depth only the states nearest to finished by the
+// bound (then by windows cleaned). It proves nothing; it only finds a better way to keep.
+template <std::size_t WORDS>
+class BeamSearch {
+  public:
+    explicit BeamSearch(const SearchSpace<WORDS>& space) : space_(space), bound_(space) {}
+
+    std::optional<std::vector<SlideDirection>> Run(std::size_t width, int maxDepth) {
+        std::vector<Entry> beam{Entry{space_.StartState(), 0, 0, NO_TRAIL}};
+        for (int depth = 1; depth <= maxDepth && !beam.empty(); ++depth) {
+            StateTable<PlayState<WORDS>> seen;
+            std::vector<Entry> next;
+            for (const Entry& entry : beam) {
+                for (const MaskedMove<WORDS>& move : space_.MovesFrom(entry.state.position)) {
+                    const PlayState<WORDS> state{entry.state.clean | move.swept, move.to};
+                    if (!seen.Insert(state).second) {
+                        continue;
+                    }
+                    trails_.push_back({entry.trail, move.direction});
+                    const auto trail = static_cast<std::uint32_t>(trails_.size() - 1);
+                    if (space_.IsFinished(state.clean)) {
+                        return RouteTo(trail);
+                    }
+                    next.push_back({state, bound_(state.clean), -state.clean.Count(), trail});
+                }
+            }
+            Keep(next, width);
+            beam = std::move(next);
+        }
+        return std::nullopt;
+    }
+
+  private:
+    static constexpr std::uint32_t NO_TRAIL = 0xFFFFFFFFU;
+
+    struct Entry {
+        PlayState<WORDS> state;
+        int bound;
+        int negativeClean;
+        std::uint32_t trail;
+
+        // Nearest to finished first; the trail keeps the order the same everywhere.
+        bool operator<(const Entry& other) const {
+            return std::tie(bound, negativeClean, trail) <
+                   std::tie(other.bound, other.negativeClean, other.trail);
+        }
+    };
+
+    static void Keep(std::vector<Entry>& entries, std::size_t width) {
+        if (entries.size() > width) {
+            std::nth_element(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(width),
+                             entries.end());
+            entries.resize(width);
+        }
+    }
+
+    std::vector<SlideDirection> RouteTo(std::uint32_t trail) const {
+        std::vector<SlideDirection> route;
+        for (; trail != NO_TRAIL; trail = trails_[trail].first) {
+            route.push_back(trails_[trail].second);
+        }
+        std::reverse(route.begin(), route.end());
+        return route;
+    }
+
+    const SearchSpace<WORDS>& space_;
+    DisjointDirtBound<WORDS> bound_;
+    std::vector<std::pair<std::uint32_t, SlideDirection>> trails_;  // (previous, swipe)
+};
+
+// The shorter of the greedy way and what a beam search finds; empty if neither finishes.
+template <std::size_t WORDS>
+std::vector<SlideDirection> ShortestKnown(
+    const SearchSpace<WORDS>& space, const std::optional<std::vector<SlideDirection>>& greedy) {
+    const int depth = greedy ? static_cast<int>(greedy->size()) - 1 : NO_BOUND;
+    std::optional<std::vector<SlideDirection>> beam =
+        BeamSearch<WORDS>(space).Run(BEAM_WIDTH, depth);
+    if (beam) {
+        return *beam;
+    }
+    return greedy.value_or(std::vector<SlideDirection>{});
+}
+
 template <std::size_t WORDS>
 FloorSolution Solve(const MoveGraph& graph, const SearchLimits& limits) {
     SearchSpace<WORDS> space(graph);
@@ -273,8 +413,9 @@ FloorSolution Solve(const MoveGraph& graph, const SearchLimits& limits) {
             solution.swipes = greedy.value_or(std::vector<SlideDirection>{});
             break;
         case ShortestSearch<WORDS>::Result::OutOfRoom:
-            solution.outcome = greedy ? SolveOutcome::Solved : SolveOutcome::GaveUp;
-            solution.swipes = greedy.value_or(std::vector<SlideDirection>{});
+            solution.swipes = ShortestKnown(space, greedy);
+            solution.outcome =
+                solution.swipes.empty() ? SolveOutcome::GaveUp : SolveOutcome::Solved;
             solution.lowerBound = std::max(search.LowerBound(), search.StartBound());
             break;
     }

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
-#include <type_traits>
 
 // A set of a floor's windows, by window index, as a fixed number of 64-bit words. The searches
 // keep one per state, so its size is a template parameter: one word for the regular floors, more

@@ -147,6 +147,9 @@ std::vector<GridCell> SweptCells(GridCell from, SlideDirection direction, int re
     const Step step = StepOf(direction);
     const int stride = step.row + step.column;
     const int start = MovingCoordinate(from, direction);
+    if (NotPast(start, reach, stride)) {
+        swept.reserve(static_cast<std::size_t>(stride * (reach - start) + 1));
+    }
     for (int i = start; NotPast(i, reach, stride); i += stride) {
         swept.push_back(IsVertical(direction) ? GridCell{i, from.column} : GridCell{from.row, i});
     }

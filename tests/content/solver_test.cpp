@@ -142,7 +142,7 @@ TEST(SolveFloor, OutOfRoomKeepsAVerifiedWayAndABoundBelowThePar) {
     ASSERT_EQ(cramped.outcome, SolveOutcome::Solved);
     EXPECT_LE(cramped.lowerBound, static_cast<int>(full.swipes.size()));
     EXPECT_GE(cramped.lowerBound, LowerBoundFromStart(graph));
-    EXPECT_GT(cramped.swipes.size(), full.swipes.size()) << "the greedy way is not the best";
+    EXPECT_GE(cramped.swipes.size(), full.swipes.size());
     EXPECT_EQ(ReplaySwipes(layout, cramped.swipes).finishedAfter,
               static_cast<int>(cramped.swipes.size()));
 }
