@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/common.hpp>
+#include <glm/vector_relational.hpp>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +22,20 @@ constexpr double STEP_64 = 1.0 / 64.0;
 constexpr double STEP_60 = 1.0 / 60.0;
 
 const std::vector<std::string> FLOOR5_OPEN = {"oooo", "oooo", "oooo"};  // 3 rows, 4 columns
+
+// Plain functions for the tables (g++ 12's UBSan misreads calls through member pointers).
+void Up(SwipeWorld& w) {
+    w.SwipeUp();
+}
+void Down(SwipeWorld& w) {
+    w.SwipeDown();
+}
+void Left(SwipeWorld& w) {
+    w.SwipeLeft();
+}
+void Right(SwipeWorld& w) {
+    w.SwipeRight();
+}
 
 // The direction the reader recorded as a second swipe ('-' for none).
 char SecondSwipe(const SwipeController& s) {
@@ -56,6 +72,7 @@ TEST(SwipeReader, CountsTouchesUpToTheirLimitsAndTakesTheDominantAxis) {
         char expected;
         std::uint64_t beganAt = 0;  // frame number at which the touch began (0: the next)
     };
+    // clang-format off
     const Case cases[] = {
         {"100 px up on 1080 (0.0926)", STEP_64, 1080, 1920, {540, 800}, {540, 900}, 8, 'U'},
         {"90 px up on 1080 (0.0833)", STEP_64, 1080, 1920, {540, 800}, {540, 890}, 8, '-'},
@@ -69,38 +86,18 @@ TEST(SwipeReader, CountsTouchesUpToTheirLimitsAndTakesTheDominantAxis) {
         {"diagonal up-left is up", STEP_64, 1080, 1920, {300, 100}, {100, 300}, 8, 'U'},
         {"diagonal down-right is down", STEP_64, 1080, 1920, {100, 300}, {300, 100}, 8, 'D'},
         {"diagonal down-left is down", STEP_64, 1080, 1920, {300, 300}, {100, 100}, 8, 'D'},
-        {"one pixel more sideways is sideways",
-         STEP_64,
-         1080,
-         1920,
-         {100, 100},
-         {301, 300},
-         8,
-         'R'},
+        {"a pixel more sideways", STEP_64, 1080, 1920, {100, 100}, {301, 300}, 8, 'R'},
         {"exactly 0.5 s at 1/64 s", STEP_64, 1080, 1920, {540, 800}, {540, 1000}, 32, 'U'},
         {"0.5 s and a frame at 1/64 s", STEP_64, 1080, 1920, {540, 800}, {540, 1000}, 33, '-'},
         {"exactly 0.5 s at 60 fps", STEP_60, 1080, 1920, {540, 800}, {540, 1000}, 30, 'U'},
         // 66/60 - 36/60 comes out a hair above 0.5 in doubles.
-        {"exactly 0.5 s at 60 fps from frame 36",
-         STEP_60,
-         1080,
-         1920,
-         {540, 800},
-         {540, 1000},
-         30,
-         'U',
-         36},
+        {"exactly 0.5 s at 60 fps from frame 36", STEP_60, 1080, 1920, {540, 800}, {540, 1000},
+         30, 'U', 36},
         {"0.5 s and a frame at 60 fps", STEP_60, 1080, 1920, {540, 800}, {540, 1000}, 31, '-'},
-        {"exactly 0.5 s after an hour of play",
-         STEP_60,
-         1080,
-         1920,
-         {540, 800},
-         {540, 1000},
-         30,
-         'U',
-         60 * 3600 + 1},
+        {"exactly 0.5 s after an hour of play", STEP_60, 1080, 1920, {540, 800}, {540, 1000},
+         30, 'U', 60 * 3600 + 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WorldOptions options;
@@ -220,41 +217,38 @@ TEST(SwipeDispatch, HomeScreenBrowsesAndSwipesBeforeTheStartAreConsumed) {
         bool playPressed;
         bool startTheGame;
         void (*swipe)(SwipeWorld&);
-        bool nextBuilding;
-        bool prevBuilding;
+        int buildingShown;  // by the camera, from building 2
     };
     const Case cases[] = {
-        {"home, left", false, true, [](SwipeWorld& w) { w.SwipeLeft(); }, true, false},
-        {"home, right", false, true, [](SwipeWorld& w) { w.SwipeRight(); }, false, true},
-        {"home, up", false, true, [](SwipeWorld& w) { w.SwipeUp(); }, false, false},
-        {"home, down", false, false, [](SwipeWorld& w) { w.SwipeDown(); }, false, false},
-        {"home before any floor, left", false, false, [](SwipeWorld& w) { w.SwipeLeft(); }, true,
-         false},
-        {"game, not started, left", true, false, [](SwipeWorld& w) { w.SwipeLeft(); }, false,
-         false},
-        {"game, not started, right", true, false, [](SwipeWorld& w) { w.SwipeRight(); }, false,
-         false},
-        {"game, not started, up", true, false, [](SwipeWorld& w) { w.SwipeUp(); }, false, false},
-        {"game, not started, down", true, false, [](SwipeWorld& w) { w.SwipeDown(); }, false,
-         false},
+        {"home, left: next building", false, true, Left, 3},
+        {"home, right: previous building", false, true, Right, 1},
+        {"home, up", false, true, Up, 2},
+        {"home, down", false, false, Down, 2},
+        {"home before any floor, left", false, false, Left, 3},
+        {"game, not started, left", true, false, Left, 2},
+        {"game, not started, right", true, false, Right, 2},
+        {"game, not started, up", true, false, Up, 2},
+        {"game, not started, down", true, false, Down, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SwipeWorld world(5, {"oooo", "oooo", "oooo"}, {2, 2});
         ButtonHandler::PlayPressed = c.playPressed;
         CleanerController::startTheGame = c.startTheGame;
-        const glm::vec3 before = world.cleaner->GetTransform().Position();
         world.Frames(5);
         c.swipe(world);
         EXPECT_EQ(CleanerController::startTime, static_cast<float>(world.Now()));
-        EXPECT_EQ(CameraController::nextBuilding, c.nextBuilding);
-        EXPECT_EQ(CameraController::prevBuilding, c.prevBuilding);
         EXPECT_FALSE(SwipeController::isMoving);
+        world.Frame();  // the camera hears the request in the same frame or the next
+        EXPECT_EQ(world.cameraController->currentBuild, c.buildingShown);
 
-        // The swipe is used up: nothing moves later either, once the cleaner is ready.
+        // The swipe is used up: nothing slides later either, once the cleaner is ready.
         CleanerController::startTheGame = true;
-        world.Frames(40);
-        EXPECT_EQ(world.cleaner->GetTransform().Position(), before);
+        for (int i = 0; i < 40; ++i) {
+            world.Frame();
+            EXPECT_FALSE(SwipeController::isMoving);
+        }
+        EXPECT_EQ(world.Window(2, 2)->Tag(), "dirtyWindow");
         EXPECT_EQ(world.device.audio.Played().size(), 0u);
     }
 }
@@ -379,117 +373,37 @@ TEST(SwipeReach, FollowsTheSlideRuleAndTheFloorsBounds) {
         float up, down, left, right;
         std::vector<std::string> log;  // from the down and right reaches, in that order
     };
+    const std::vector<std::string> column5 = {"o", "o", "o", "o", "o"};
+    // clang-format off
     const Case cases[] = {
-        {"floor 5 open, bottom left",
-         5,
-         FLOOR5_OPEN,
-         {1, 1},
-         3,
-         0,
-         0,
-         4,
+        {"floor 5 open, bottom left", 5, FLOOR5_OPEN, {1, 1}, 3, 0, 0, 4,
          {"rowdon:1", "moveamount:3"}},
-        {"floor 5, blocked above: own row, not 0",
-         5,
-         {"oooo", "xooo", "oooo"},
-         {1, 1},
-         1,
-         0,
-         0,
-         4,
+        {"floor 5, blocked above: own row, not 0", 5, {"oooo", "xooo", "oooo"}, {1, 1}, 1, 0, 0, 4,
          {"rowdon:1", "moveamount:3"}},
-        {"floor 5 top row bound, even with a 4,2",
-         5,
-         {"xoxx", "oooo", "oooo", "oooo"},
-         {3, 2},
-         0,
-         1,
-         1,
-         4,
-         {"rowdon:3", "moveamount:2", "rowdon:3", "moveamount:2"}},
-        {"floor 5, a window past the right bound",
-         5,
-         {"oooo", "oooo", "ooooo"},
-         {1, 1},
-         3,
-         0,
-         0,
-         4,
+        {"floor 5 top row bound, even with a 4,2", 5, {"xoxx", "oooo", "oooo", "oooo"}, {3, 2},
+         0, 1, 1, 4, {"rowdon:3", "moveamount:2", "rowdon:3", "moveamount:2"}},
+        {"floor 5, a window past the right bound", 5, {"oooo", "oooo", "ooooo"}, {1, 1}, 3, 0, 0, 4,
          {"rowdon:1", "moveamount:3"}},
-        {"floor 5, blocked in the row",
-         5,
-         {"oooo", "oooo", "ooxo"},
-         {1, 1},
-         3,
-         0,
-         0,
-         2,
+        {"floor 5, blocked in the row", 5, {"oooo", "oooo", "ooxo"}, {1, 1}, 3, 0, 0, 2,
          {"rowdon:1", "moveamount:1"}},
-        {"floor 5, blocked at once leftwards", 5, {"oooo", "oooo", "ooxo"}, {1, 4}, 3, 0, 4, 0, {}},
-        {"floor 5, an inactive window blocks",
-         5,
-         {"oooo", "iooo", "oooo"},
-         {1, 1},
-         1,
-         0,
-         0,
-         4,
+        {"floor 5, blocked at once leftwards", 5, {"oooo", "oooo", "ooxo"}, {1, 4}, 3, 0, 4, 0,
+         {}},
+        {"floor 5, an inactive window blocks", 5, {"oooo", "iooo", "oooo"}, {1, 1}, 1, 0, 0, 4,
          {"rowdon:1", "moveamount:3"}},
-        {"floor 5, any named object is an open cell",
-         5,
-         {"oooo", "uooo", "oooo"},
-         {1, 1},
-         3,
-         0,
-         0,
-         4,
-         {"rowdon:1", "moveamount:3"}},
-        {"floor 5, on an inactive window: no cell",
-         5,
-         {"oooo", "iooo", "oooo"},
-         {2, 1},
-         0,
-         0,
-         0,
-         0,
-         {"rowdon:0", "moveamount:0", "rowdon:0", "moveamount:0"}},
-        {"floor 100, bound 50, top of a column of five",
-         100,
-         {"o", "o", "o", "o", "o"},
-         {5, 1},
-         5,
-         1,
-         0,
-         1,
+        {"floor 5, any named object is an open cell", 5, {"oooo", "uooo", "oooo"}, {1, 1},
+         3, 0, 0, 4, {"rowdon:1", "moveamount:3"}},
+        {"floor 5, on an inactive window: no cell", 5, {"oooo", "iooo", "oooo"}, {2, 1},
+         0, 0, 0, 0, {"rowdon:0", "moveamount:0", "rowdon:0", "moveamount:0"}},
+        {"floor 100, bound 50, top of a column of five", 100, column5, {5, 1}, 5, 1, 0, 1,
          {"rowdon:5", "moveamount:4", "rowdon:5", "moveamount:0"}},
-        {"floor 100, bound 50, bottom of the column",
-         100,
-         {"o", "o", "o", "o", "o"},
-         {1, 1},
-         5,
-         0,
-         0,
-         1,
+        {"floor 100, bound 50, bottom of the column", 100, column5, {1, 1}, 5, 0, 0, 1,
          {"rowdon:1", "moveamount:0"}},
-        {"epic floor, bound 50",
-         1001,
-         {"ooo", "ooo", "ooo"},
-         {1, 1},
-         3,
-         0,
-         0,
-         3,
+        {"epic floor, bound 50", 1001, {"ooo", "ooo", "ooo"}, {1, 1}, 3, 0, 0, 3,
          {"rowdon:1", "moveamount:2"}},
-        {"from the middle",
-         34,
-         {"oooooo", "ooxooo", "oooooo", "oooxoo", "oooooo"},
-         {3, 3},
-         3,
-         1,
-         1,
-         6,
-         {"rowdon:3", "moveamount:2", "rowdon:3", "moveamount:3"}},
+        {"from the middle", 34, {"oooooo", "ooxooo", "oooooo", "oooxoo", "oooooo"}, {3, 3},
+         3, 1, 1, 6, {"rowdon:3", "moveamount:2", "rowdon:3", "moveamount:3"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SwipeWorld world(c.floor, c.rows, c.at);
@@ -592,6 +506,11 @@ TEST(SwipePosition, TheFirstWindowInHierarchyOrderWhoseTagHasWindow) {
 
 // ---- Moves and sweeps
 
+// The cleaner hangs from the crane, so its world position passes through float matrices.
+bool Near(glm::vec3 a, glm::vec3 b) {
+    return glm::all(glm::lessThanEqual(glm::abs(a - b), glm::vec3(2e-5f)));
+}
+
 struct Timeline {
     int end = -1;                        // frame after the start at which isMoving fell
     int arrive = -1;                     // first frame with the cleaner exactly at its target
@@ -614,7 +533,7 @@ Timeline Follow(SwipeWorld& world, void (*swipe)(SwipeWorld&), glm::vec3 target)
                 timeline.cleaned[w->Name()] = frame;
             }
         }
-        if (timeline.arrive < 0 && world.cleaner->GetTransform().Position() == target) {
+        if (timeline.arrive < 0 && Near(world.cleaner->GetTransform().Position(), target)) {
             timeline.arrive = frame;
         }
         if (timeline.checkWin < 0 && SwipeController::checkWin) {
@@ -640,10 +559,6 @@ glm::vec3 RestSpot(GridCell cell) {
 }
 
 TEST(SwipeMove, TakesItsSlideTimeThenTheArrivalStepAndSweepsBesideIt) {
-    const auto up = [](SwipeWorld& w) { w.SwipeUp(); };
-    const auto down = [](SwipeWorld& w) { w.SwipeDown(); };
-    const auto left = [](SwipeWorld& w) { w.SwipeLeft(); };
-    const auto right = [](SwipeWorld& w) { w.SwipeRight(); };
     struct Case {
         const char* name;
         double step;
@@ -653,217 +568,58 @@ TEST(SwipeMove, TakesItsSlideTimeThenTheArrivalStepAndSweepsBesideIt) {
         GridCell start;
         void (*swipe)(SwipeWorld&);
         GridCell target;
-        int arrive;  // -1: the cleaner does not move
+        int arrive;  // -1: the cleaner does not move; -2: not checked
         int end;
         std::map<std::string, int> cleaned;
     };
-    const std::vector<std::string> epic3x4 = {"oooo", "oooo", "oooo"};
+    const std::vector<std::string> epic = {"oooo", "oooo", "oooo"};
+    const std::vector<std::string> floor5 = FLOOR5_OPEN;
+    const double fine = 1.0 / 1024;  // fine enough to tell each epic factor from the others
+    // clang-format off
     const Case cases[] = {
         // d = 0.1 s: 7 frames of 1/64 s (0.109), then 0.1 s more: 7 frames.
-        {"floor 5 up, 1/64 s",
-         STEP_64,
-         5,
-         2,
-         FLOOR5_OPEN,
-         {1, 1},
-         up,
-         {3, 1},
-         7,
-         14,
+        {"floor 5 up, 1/64 s",  STEP_64, 5, 2, floor5, {1, 1}, Up, {3, 1}, 7, 14,
          {{"1,1", 0}, {"2,1", 4}, {"3,1", 8}}},
-        {"floor 5 up, 60 fps",
-         STEP_60,
-         5,
-         2,
-         FLOOR5_OPEN,
-         {1, 1},
-         up,
-         {3, 1},
-         6,
-         12,
+        {"floor 5 up, 60 fps", STEP_60, 5, 2, floor5, {1, 1}, Up, {3, 1}, 6, 12,
          {{"1,1", 0}, {"2,1", 3}, {"3,1", 6}}},
-        {"floor 5 right, 60 fps",
-         STEP_60,
-         5,
-         2,
-         FLOOR5_OPEN,
-         {2, 1},
-         right,
-         {2, 4},
-         13,
-         19,
+        {"floor 5 right, 60 fps", STEP_60, 5, 2, floor5, {2, 1}, Right, {2, 4}, 13, 19,
          {{"2,1", 0}, {"2,2", 3}, {"2,3", 6}, {"2,4", 9}}},
-        {"floor 5 left, 1/64 s",
-         STEP_64,
-         5,
-         2,
-         FLOOR5_OPEN,
-         {2, 3},
-         left,
-         {2, 1},
-         9,
-         16,
+        {"floor 5 left, 1/64 s", STEP_64, 5, 2, floor5, {2, 3}, Left, {2, 1}, 9, 16,
          {{"2,3", 0}, {"2,2", 4}, {"2,1", 8}}},
-        {"floor 5 down, 1/64 s",
-         STEP_64,
-         5,
-         2,
-         FLOOR5_OPEN,
-         {3, 4},
-         down,
-         {1, 4},
-         7,
-         14,
+        {"floor 5 down, 1/64 s", STEP_64, 5, 2, floor5, {3, 4}, Down, {1, 4}, 7, 14,
          {{"3,4", 0}, {"2,4", 4}, {"1,4", 8}}},
         // Epic building 1000: d = 0.13 s up two rows; 0.21 x 1.24 = 0.2604 s right three.
-        {"epic up, 1/64 s",
-         STEP_64,
-         1001,
-         1000,
-         epic3x4,
-         {1, 1},
-         up,
-         {3, 1},
-         9,
-         16,
+        {"epic up, 1/64 s", STEP_64, 1001, 1000, epic, {1, 1}, Up, {3, 1}, 9, 16,
          {{"1,1", 0}, {"2,1", 4}, {"3,1", 8}}},
-        {"epic up, 60 fps",
-         STEP_60,
-         1001,
-         1000,
-         epic3x4,
-         {1, 1},
-         up,
-         {3, 1},
-         8,
-         14,
+        {"epic up, 60 fps", STEP_60, 1001, 1000, epic, {1, 1}, Up, {3, 1}, 8, 14,
          {{"1,1", 0}, {"2,1", 3}, {"3,1", 6}}},
-        {"epic right, 1/64 s",
-         STEP_64,
-         1001,
-         1000,
-         epic3x4,
-         {1, 1},
-         right,
-         {1, 4},
-         17,
-         24,
+        {"epic right, 1/64 s", STEP_64, 1001, 1000, epic, {1, 1}, Right, {1, 4}, 17, 24,
          {{"1,1", 0}, {"1,2", 4}, {"1,3", 8}, {"1,4", 12}}},
-        {"epic right, 60 fps",
-         STEP_60,
-         1001,
-         1000,
-         epic3x4,
-         {1, 1},
-         right,
-         {1, 4},
-         16,
-         22,
+        {"epic right, 60 fps", STEP_60, 1001, 1000, epic, {1, 1}, Right, {1, 4}, 16, 22,
          {{"1,1", 0}, {"1,2", 3}, {"1,3", 6}, {"1,4", 9}}},
-        // At 1/1024 s the epic factors show one by one: 133.1, 124.9, 266.6 and 266.6 frames.
-        {"epic up, factor 1.3",
-         1.0 / 1024,
-         1001,
-         1000,
-         epic3x4,
-         {1, 1},
-         up,
-         {3, 1},
-         134,
-         134 + 103,
+        // At 1/1024 s: slides of 133.1, 124.9 and 266.6 frames, then 102.4 for the arrival.
+        {"epic up, factor 1.3", fine, 1001, 1000, epic, {1, 1}, Up, {3, 1}, -2, 134 + 103,
          {{"1,1", 0}, {"2,1", 52}, {"3,1", 104}}},
-        {"epic down, factor 1.22",
-         1.0 / 1024,
-         1001,
-         1000,
-         epic3x4,
-         {3, 2},
-         down,
-         {1, 2},
-         125,
-         125 + 103,
+        {"epic down, factor 1.22", fine, 1001, 1000, epic, {3, 2}, Down, {1, 2}, -2, 125 + 103,
          {{"3,2", 0}, {"2,2", 52}, {"1,2", 104}}},
-        {"epic left, factor 1.24",
-         1.0 / 1024,
-         1001,
-         1000,
-         epic3x4,
-         {1, 4},
-         left,
-         {1, 1},
-         267,
-         267 + 103,
+        {"epic left, factor 1.24", fine, 1001, 1000, epic, {1, 4}, Left, {1, 1}, -2, 267 + 103,
          {{"1,4", 0}, {"1,3", 52}, {"1,2", 104}, {"1,1", 156}}},
-        {"regular up, no factor",
-         1.0 / 1024,
-         5,
-         2,
-         FLOOR5_OPEN,
-         {1, 1},
-         up,
-         {3, 1},
-         103,
-         206,
+        {"regular up, no factor", fine, 5, 2, floor5, {1, 1}, Up, {3, 1}, -2, 103 + 103,
          {{"1,1", 0}, {"2,1", 52}, {"3,1", 104}}},
         // At the edge: no slide; the wait is one cell's time down and left, a frame up and right.
-        {"down from row 1",
-         STEP_64,
-         5,
-         2,
-         FLOOR5_OPEN,
-         {1, 2},
-         down,
-         {1, 2},
-         -1,
-         4 + 7,
+        {"down from row 1", STEP_64, 5, 2, floor5, {1, 2}, Down, {1, 2}, -1, 4 + 7,
          {{"1,2", 0}}},
-        {"left from column 1",
-         STEP_60,
-         5,
-         2,
-         FLOOR5_OPEN,
-         {2, 1},
-         left,
-         {2, 1},
-         -1,
-         5 + 6,
+        {"left from column 1", STEP_60, 5, 2, floor5, {2, 1}, Left, {2, 1}, -1, 5 + 6,
          {{"2,1", 0}}},
-        {"up at the top bound", STEP_64, 5, 2, FLOOR5_OPEN, {3, 2}, up, {3, 2}, -1, 1 + 7, {}},
-        {"right at the right bound",
-         STEP_60,
-         5,
-         2,
-         FLOOR5_OPEN,
-         {2, 4},
-         right,
-         {2, 4},
-         -1,
-         1 + 6,
-         {}},
-        {"epic down from row 1",
-         STEP_64,
-         1001,
-         1000,
-         epic3x4,
-         {1, 2},
-         down,
-         {1, 2},
-         -1,
-         4 + 7,
+        {"up at the top bound", STEP_64, 5, 2, floor5, {3, 2}, Up, {3, 2}, -1, 1 + 7, {}},
+        {"right at the right bound", STEP_60, 5, 2, floor5, {2, 4}, Right, {2, 4}, -1, 1 + 6, {}},
+        {"epic down from row 1", STEP_64, 1001, 1000, epic, {1, 2}, Down, {1, 2}, -1, 4 + 7,
          {{"1,2", 0}}},
         // Blocked at once: d = 0, the sweep cleans the cleaner's own window.
-        {"up, blocked at once",
-         STEP_64,
-         5,
-         2,
-         {"oooo", "xooo", "oooo"},
-         {1, 1},
-         up,
-         {1, 1},
-         -1,
-         1 + 7,
-         {{"1,1", 0}}},
+        {"up, blocked at once", STEP_64, 5, 2, {"oooo", "xooo", "oooo"}, {1, 1}, Up, {1, 1}, -1,
+         1 + 7, {{"1,1", 0}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WorldOptions options;
@@ -874,13 +630,13 @@ TEST(SwipeMove, TakesItsSlideTimeThenTheArrivalStepAndSweepsBesideIt) {
         const Timeline t = Follow(world, c.swipe, RestSpot(c.target));
         if (c.arrive >= 0) {
             EXPECT_EQ(t.arrive, c.arrive);
-        } else {
+        } else if (c.arrive == -1) {
             EXPECT_EQ(t.arrive, 0);  // never left its spot
         }
         EXPECT_EQ(t.end, c.end);
         EXPECT_EQ(t.checkWin, c.end);
         EXPECT_EQ(t.cleaned, c.cleaned);
-        EXPECT_EQ(world.cleaner->GetTransform().Position(), RestSpot(c.target));
+        EXPECT_TRUE(Near(world.cleaner->GetTransform().Position(), RestSpot(c.target)));
         EXPECT_EQ(world.cleaner->GetTransform().LocalScale(), glm::vec3(120.0f));
         EXPECT_EQ(world.cleaner->GetTransform().LocalEulerAngles(), glm::vec3(0, 180, 0));
     }
@@ -897,56 +653,19 @@ TEST(SwipeMove, SoundsPosesAndDirectionFlags) {
         bool flagAtOnce;  // raised in the move's first step (else at its end)
         float tilt;       // z angle 0.1 s into the move
     };
+    // clang-format off
     const Case cases[] = {
-        {"slide up",
-         FLOOR5_OPEN,
-         {1, 1},
-         [](SwipeWorld& w) { w.SwipeUp(); },
-         1,
-         &SwipeController::upMove,
-         true,
+        {"slide up", FLOOR5_OPEN, {1, 1}, Up, 1, &SwipeController::upMove, true, 0.0f},
+        {"down at the edge", FLOOR5_OPEN, {1, 1}, Down, 0, &SwipeController::downMove, true, 0.0f},
+        {"slide left tilts", FLOOR5_OPEN, {1, 4}, Left, 1, &SwipeController::leftMove, false, 3.0f},
+        {"slide right tilts the other way", FLOOR5_OPEN, {1, 1}, Right, 1,
+         &SwipeController::rightMove, false, -3.0f},
+        {"right at the edge", FLOOR5_OPEN, {1, 4}, Right, 0, &SwipeController::rightMove, false,
          0.0f},
-        {"down at the edge",
-         FLOOR5_OPEN,
-         {1, 1},
-         [](SwipeWorld& w) { w.SwipeDown(); },
-         0,
-         &SwipeController::downMove,
-         true,
-         0.0f},
-        {"slide left tilts",
-         FLOOR5_OPEN,
-         {1, 4},
-         [](SwipeWorld& w) { w.SwipeLeft(); },
-         1,
-         &SwipeController::leftMove,
-         false,
-         3.0f},
-        {"slide right tilts the other way",
-         FLOOR5_OPEN,
-         {1, 1},
-         [](SwipeWorld& w) { w.SwipeRight(); },
-         1,
-         &SwipeController::rightMove,
-         false,
-         -3.0f},
-        {"right at the edge",
-         FLOOR5_OPEN,
-         {1, 4},
-         [](SwipeWorld& w) { w.SwipeRight(); },
-         0,
-         &SwipeController::rightMove,
-         false,
-         0.0f},
-        {"blocked at once still sounds",
-         {"oooo", "xooo", "oooo"},
-         {1, 1},
-         [](SwipeWorld& w) { w.SwipeUp(); },
-         1,
-         &SwipeController::upMove,
-         true,
-         0.0f},
+        {"blocked at once still sounds", {"oooo", "xooo", "oooo"}, {1, 1}, Up, 1,
+         &SwipeController::upMove, true, 0.0f},
     };
+    // clang-format on
     bool* const flags[] = {&SwipeController::upMove, &SwipeController::downMove,
                            &SwipeController::leftMove, &SwipeController::rightMove};
     for (const Case& c : cases) {

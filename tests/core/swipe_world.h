@@ -78,16 +78,23 @@ class SwipeWorld {
 
         BuildFloors(floorNumber, building, rows);
         BuildCamera();
-        cleaner = &scene.Create("cleaner");
+        cleaner = &scene.Create("cleaner", crane);
         swipe->cleaner = cleaner;
+        cameraController->cleaner = cleaner;
         cleaner->GetTransform().SetLocalEulerAngles({0.0f, 180.0f, 0.0f});
         cleaner->GetTransform().SetLocalScale(glm::vec3(120.0f));
-        PlaceCleaner(start);
 
         if (options.beforeStart != nullptr) {
             options.beforeStart();
         }
         Frame();  // scene-start steps
+        // The camera opens on the home screen and sends the cleaner out of view; once that
+        // travel is over, the cleaner hangs at its start window as the cleaner controller
+        // would leave it.
+        while (Now() < CameraController::TRAVEL_SECONDS - step / 2) {
+            Frame();
+        }
+        PlaceCleaner(start);
         if (options.gameScreen) {
             ButtonHandler::PlayPressed = true;
             CleanerController::startTheGame = true;
@@ -104,10 +111,12 @@ class SwipeWorld {
 
     GameObject* floor = nullptr;
     GameObject* camera = nullptr;
+    GameObject* crane = nullptr;
     GameObject* cleaner = nullptr;
     GameObject* burstTemplate = nullptr;
     SwipeController* swipe = nullptr;
     FloorController* floorController = nullptr;
+    CameraController* cameraController = nullptr;
     std::shared_ptr<Material> dirtyLook = std::make_shared<Material>("dirt3");
     std::shared_ptr<Material> cleanLook = std::make_shared<Material>("clean");
 
@@ -234,8 +243,13 @@ class SwipeWorld {
         swipe = &camera->AddComponent<SwipeController>();
         floorController = &camera->AddComponent<FloorController>();
         SoundManager& sounds = camera->AddComponent<SoundManager>();
-        camera->AddComponent<ButtonHandler>();
-        camera->AddComponent<CameraController>();
+        ButtonHandler& buttons = camera->AddComponent<ButtonHandler>();
+        cameraController = &camera->AddComponent<CameraController>();
+
+        crane = &scene.Create("crane");
+        cameraController->crane = crane;
+        buttons.cranePart1 = &scene.Create("cranePart1", crane);
+        buttons.cranePart2 = &scene.Create("cranePart2", crane);
 
         swipe->cleanWindow = cleanLook;
         swipe->cleanPartic = burstTemplate;
