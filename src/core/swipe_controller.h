@@ -3,7 +3,6 @@
 #include <glm/vec2.hpp>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/component.h"
@@ -108,7 +107,7 @@ class SwipeController final : public Component {
     // Reads this frame's first touch and records a swipe when it ends.
     void SwipeTouch();
     // Records swipes from the arrow keys pressed this frame. The game itself never calls it:
-    // the desktop frontend turns arrow keys into quick swipes on the touch list instead.
+    // the desktop frontend is to turn arrow keys into quick swipes on the touch list instead.
     void SwipeKeyboard();
 
     // The row and column of the window the cleaner hangs on, or 0.
