@@ -128,7 +128,6 @@ TEST(SwipeReader, RecordsWhereAndWhenTheTouchBeganInScreenWidths) {
 TEST(SwipeReader, CancelledTouchesAndASecondFingerStartAndEndNothing) {
     SwipeWorld world(5, FLOOR5_OPEN, {1, 1});
     SwipeController::isMoving = true;
-    Input& input = world.device.input;
 
     world.TouchFrame(TouchPhase::Began, {540, 800});
     world.TouchFrame(TouchPhase::Moved, {540, 900});
@@ -146,7 +145,6 @@ TEST(SwipeReader, CancelledTouchesAndASecondFingerStartAndEndNothing) {
     world.Frame();
     EXPECT_EQ(SecondSwipe(*world.swipe), '-');
     EXPECT_EQ(world.swipe->startPos, firstStart);
-    (void)input;
 
     // Finger 0 lifts to the right of where it began: that is the swipe read.
     world.TouchFrame(TouchPhase::Ended, {400, 150});
