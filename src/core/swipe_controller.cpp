@@ -9,6 +9,7 @@
 #include "cleaner/cleaner_controller.h"
 #include "core/catalogue.h"
 #include "core/game_state.h"
+#include "core/slide_rule.h"
 #include "floor/floor_controller.h"
 #include "platform/animation.h"
 #include "platform/game_object.h"
@@ -75,6 +76,7 @@ GameObject* FirstNamed(const std::vector<GameObject*>& objects, std::string_view
 }  // namespace
 
 struct SwipeController::Direction {
+    SlideDirection slide;
     bool vertical;  // along a column (rows change) or along a row
     int step;       // +1 towards higher rows or columns, -1 towards row or column 1
     float cellSeconds;
@@ -88,6 +90,7 @@ struct SwipeController::Direction {
 };
 
 const SwipeController::Direction SwipeController::UP_SLIDE{
+    SlideDirection::Up,
     true,
     +1,
     VERTICAL_CELL_SECONDS,
@@ -101,6 +104,7 @@ const SwipeController::Direction SwipeController::UP_SLIDE{
         return s.WindowCleanUp(from, to, across);
     }};
 const SwipeController::Direction SwipeController::DOWN_SLIDE{
+    SlideDirection::Down,
     true,
     -1,
     VERTICAL_CELL_SECONDS,
@@ -114,6 +118,7 @@ const SwipeController::Direction SwipeController::DOWN_SLIDE{
         return s.WindowCleanDown(from, to, across);
     }};
 const SwipeController::Direction SwipeController::LEFT_SLIDE{
+    SlideDirection::Left,
     false,
     -1,
     HORIZONTAL_CELL_SECONDS,
@@ -127,6 +132,7 @@ const SwipeController::Direction SwipeController::LEFT_SLIDE{
         return s.WindowCleanLeft(from, to, across);
     }};
 const SwipeController::Direction SwipeController::RIGHT_SLIDE{
+    SlideDirection::Right,
     false,
     +1,
     HORIZONTAL_CELL_SECONDS,
@@ -319,75 +325,24 @@ int SwipeController::CurrentPositionColumn() {
     return CurrentPositionPart(1);
 }
 
-int SwipeController::TopRowBound(int floor) {
-    struct Band {
-        int lastFloor;
-        int topRow;
-    };
-    static constexpr Band BANDS[] = {{3, 3}, {12, 3}, {18, 4}, {25, 4}, {33, 5}, {52, 5}, {75, 5}};
-    for (const Band& band : BANDS) {
-        if (floor >= 1 && floor <= band.lastFloor) {
-            return band.topRow;
-        }
-    }
-    return 50;
-}
-
-int SwipeController::RightColumnBound(int floor) {
-    struct Band {
-        int lastFloor;
-        int rightColumn;
-    };
-    static constexpr Band BANDS[] = {{3, 3}, {12, 4}, {18, 4}, {25, 5}, {33, 5}, {52, 6}, {75, 7}};
-    for (const Band& band : BANDS) {
-        if (floor >= 1 && floor <= band.lastFloor) {
-            return band.rightColumn;
-        }
-    }
-    return 50;
-}
-
-int SwipeController::SlideEnd(const std::vector<Cell>& openCells, int row, int column,
-                              const Direction& direction, int topRowBound, int rightColumnBound) {
-    const int own = direction.vertical ? row : column;
-    const int last = direction.step > 0 ? (direction.vertical ? topRowBound : rightColumnBound) : 1;
-    if (own == last) {
-        return 0;  // already at the edge: no slide at all
-    }
-    auto open = [&](int k) {
-        const Cell cell = direction.vertical ? Cell{k, column} : Cell{row, k};
-        return std::find(openCells.begin(), openCells.end(), cell) != openCells.end();
-    };
-    int passed = 0;
-    for (int k = own + direction.step; direction.step > 0 ? k <= last : k >= last;
-         k += direction.step) {
-        if (!open(k)) {
-            break;
-        }
-        ++passed;
-    }
-    return own + direction.step * passed;
-}
-
 float SwipeController::CheckMoveable(const Direction& direction) {
-    const int floor = CurrentFloor();
+    const GridBounds bounds = BoundsOfFloor(CurrentFloor());
     const int column = CurrentPositionColumn();
     const int row = CurrentPositionRow();
-    std::vector<Cell> openCells;
+    OpenCells openCells;
     for (const GameObject* object : FloorObjects()) {
         const std::optional<int> r = NamePart(object->Name(), 0);
         const std::optional<int> c = NamePart(object->Name(), 1);
         if (r && c) {
-            openCells.push_back({*r, *c});
+            openCells.Open({*r, *c});
         }
     }
-    const int topRow = TopRowBound(floor);
-    const int rightColumn = RightColumnBound(floor);
-    const int end = SlideEnd(openCells, row, column, direction, topRow, rightColumn);
+    const int end = Reach(openCells, bounds, {row, column}, direction.slide);
 
     const int own = direction.vertical ? row : column;
-    const int last = direction.step > 0 ? (direction.vertical ? topRow : rightColumn) : 1;
-    if (direction.logsReach && own != last) {
+    const int edge =
+        direction.step > 0 ? (direction.vertical ? bounds.topRow : bounds.rightColumn) : 1;
+    if (direction.logsReach && own != edge) {  // no lines when the slide is refused at the edge
         DevelopmentLog& log = GetRuntime().GetPlatform().log;
         log.Write("rowdon:" + std::to_string(row));
         log.Write("moveamount:" + std::to_string(std::abs(end - own)));
@@ -540,11 +495,10 @@ Sequence SwipeController::Sweep(Direction direction, int from, float to, int acr
     // The list is taken once; windows are never destroyed, so it stays valid while the sweep
     // waits between windows.
     const std::vector<GameObject*> floorObjects = FloorObjects();
-    for (int i = from;
-         direction.step > 0 ? static_cast<float>(i) <= to : static_cast<float>(i) >= to;
-         i += direction.step) {
-        const std::string name = direction.vertical ? catalogue::WindowName(i, across)
-                                                    : catalogue::WindowName(across, i);
+    const GridCell start = direction.vertical ? GridCell{from, across} : GridCell{across, from};
+    const std::vector<GridCell> path = SweptCells(start, direction.slide, static_cast<int>(to));
+    for (const GridCell cell : path) {
+        const std::string name = catalogue::WindowName(cell.row, cell.column);
         for (GameObject* object : floorObjects) {
             if (object->Name() != name || !Contains(object->Tag(), WINDOW_TAG_PART)) {
                 continue;

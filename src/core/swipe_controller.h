@@ -20,7 +20,8 @@ class Text;
 // buildings on the home screen, finds where a slide ends (a block on ice: on through open
 // cells until the next step would leave the floor's grid or its bound), slides the cleaner
 // there and sweeps the windows on the path clean. The grid is read from the names of the
-// floor object's active descendants on every question, never kept. Its flags are how the
+// floor object's active descendants on every question, never kept, and handed to the game's
+// one slide rule (core/slide_rule.h), which the floors solver uses too. Its flags are how the
 // other controllers hear about moves and finishes.
 class SwipeController final : public Component {
   public:
@@ -139,18 +140,6 @@ class SwipeController final : public Component {
     static const Direction DOWN_SLIDE;
     static const Direction LEFT_SLIDE;
     static const Direction RIGHT_SLIDE;
-
-    struct Cell {
-        int row;
-        int column;
-        bool operator==(const Cell&) const = default;
-    };
-
-    // The end of a slide on a grid of open cells, as the reach operations answer it.
-    static int SlideEnd(const std::vector<Cell>& openCells, int row, int column,
-                        const Direction& direction, int topRowBound, int rightColumnBound);
-    static int TopRowBound(int floor);
-    static int RightColumnBound(int floor);
 
     int CurrentFloor() const;
     // The floor object's active descendants in hierarchy order (none if it is not found).

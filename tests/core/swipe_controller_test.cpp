@@ -14,7 +14,6 @@
 namespace telvanor {
 namespace {
 
-using testing::GridCell;
 using testing::SwipeWorld;
 using testing::WorldOptions;
 

@@ -5,15 +5,16 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "cleaner/cleaner_controller.h"
 #include "core/catalogue.h"
 #include "core/game_state.h"
+#include "core/slide_rule.h"
 #include "core/swipe_controller.h"
 #include "floor/floor_controller.h"
+#include "floor_text.h"  // how failed expectations show a GridCell
 #include "platform/animation.h"
 #include "platform/audio_source.h"
 #include "platform/recording_platform.h"
@@ -25,15 +26,6 @@
 #include "ui/sound_manager.h"
 
 namespace telvanor::testing {
-
-struct GridCell {
-    int row;
-    int column;
-    bool operator==(const GridCell&) const = default;
-};
-inline void PrintTo(const GridCell& cell, std::ostream* out) {
-    *out << "(" << cell.row << ", " << cell.column << ")";
-}
 
 // What a fixture scene looks like before its first frame.
 struct WorldOptions {
