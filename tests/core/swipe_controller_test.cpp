@@ -740,6 +740,7 @@ TEST(SwipeSweep, OnlyTagsWithWindowAreTreatedAndOnlyDirtyOnesAdvanceTheBar) {
     SwipeWorld world(13, {"oooo", "wooo", "uooo", "oooo"}, {1, 1});
     const float fill = world.floorController->sliderFill->fillAmount;
     const float perWindow = world.floorController->fillAmount;
+    ASSERT_GT(perWindow, 0.0f);  // the building's bar is set up
     world.SwipeUp();
     world.FinishMove();
     world.Frames(10);
@@ -755,6 +756,7 @@ TEST(SwipeSweep, AWindowPassedTwiceAdvancesTheBarOnce) {
     SwipeWorld world(5, FLOOR5_OPEN, {1, 1});
     const Image& bar = *world.floorController->sliderFill;
     const float perWindow = world.floorController->fillAmount;
+    ASSERT_GT(perWindow, 0.0f);  // the building's bar is set up
     const float start = bar.fillAmount;
     std::map<std::string, int> turnedClean;  // dirty-to-clean changes seen per window
     std::map<std::string, std::string> lastTag;
