@@ -2,10 +2,14 @@
 
 #include <ostream>
 
+#include "app/levels_command.h"
+
 namespace telvanor {
 
 const std::vector<Command>& Commands() {
-    static const std::vector<Command> commands = {};
+    static const std::vector<Command> commands = {
+        {"levels", "check, solve and generate the floors (telvanor levels --help)", &RunLevels},
+    };
     return commands;
 }
 

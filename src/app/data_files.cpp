@@ -1,0 +1,31 @@
+#include "app/data_files.h"
+
+#include <system_error>
+
+namespace telvanor {
+
+namespace {
+
+constexpr const char* FLOORS_FILE_NAME = "floors.txt";
+
+std::filesystem::path ExecutableFolder() {
+    std::error_code error;
+    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path{} : executable.parent_path();
+}
+
+}  // namespace
+
+std::filesystem::path ShippedFloorsFile() {
+    const std::filesystem::path folder = ExecutableFolder();
+    if (!folder.empty()) {
+        std::filesystem::path beside = folder / "data" / FLOORS_FILE_NAME;
+        std::error_code error;
+        if (std::filesystem::is_regular_file(beside, error)) {
+            return beside;
+        }
+    }
+    return std::filesystem::path(TELVANOR_DATA_DIR) / FLOORS_FILE_NAME;
+}
+
+}  // namespace telvanor
