@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cleaner/start_windows.h"
 #include "core/catalogue.h"
 #include "core/game_state.h"
 #include "core/swipe_controller.h"
@@ -52,8 +53,12 @@ void CleanerController::ResetFlags() {
     swipeTutorial = true;
 }
 
-std::optional<std::string> StartWindowName(int /*floor*/) {
-    return std::nullopt;
+std::optional<std::string> StartWindowName(int floor) {
+    const std::optional<GridCell> cell = StartWindow(floor);
+    if (!cell) {
+        return std::nullopt;
+    }
+    return catalogue::WindowName(cell->row, cell->column);
 }
 
 void CleanerController::OnSceneStart() {
