@@ -1,27 +1,169 @@
 #pragma once
 
+#include <glm/vec2.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/component.h"
+#include "platform/sequence.h"
 
 namespace telvanor {
 
-// Reads swipes and keys on the game screen and turns them into slide moves of the cleaner,
-// finds where a slide ends, cleans the windows on the path, and finishes the floor with the
-// win dialog. Its flags are how the other controllers hear about moves and finishes.
-class SwipeController : public Component {
+class GameObject;
+class Image;
+class Material;
+class Text;
+
+// The player's hand on the facade. It reads swipes (and, for tools, arrow keys), starts one
+// slide move of the cleaner per swipe on the game screen or asks the camera to browse
+// buildings on the home screen, finds where a slide ends (a block on ice: on through open
+// cells until the next step would leave the floor's grid or its bound), slides the cleaner
+// there and sweeps the windows on the path clean. The grid is read from the names of the
+// floor object's active descendants on every question, never kept, and handed to the game's
+// one slide rule (core/slide_rule.h), which the floors solver uses too. Its flags are how the
+// other controllers hear about moves and finishes.
+class SwipeController final : public Component {
   public:
-    // Shared flags (one copy per run; ResetSharedFlags restores these values).
-    static inline bool isMoving = false;         // a move is under way
-    static inline bool acceptInput = true;       // touches are read
-    static inline bool checkWin = false;         // run the finish check on the next tick
-    static inline bool finished = false;         // the finish check's result, within a tick
-    static inline bool oneTimer = true;          // the win dialog may still start this floor
-    static inline bool winDialogActive = false;  // a win dialog is on its way or showing
-    static inline bool upMove = false;           // direction of the last move
+    // Fields in the scene's declaration order; "static" ones are the shared flags (one copy
+    // per run; ResetSharedFlags restores these values).
+
+    // A swipe read while no move runs; lives for one tick.
+    bool swipeRight = false;
+    bool swipeLeft = false;
+    bool swipeUp = false;
+    bool swipeDown = false;
+    // A swipe read during a move; kept until a tick can dispatch it.
+    bool secondSwipeRight = false;
+    bool secondSwipeLeft = false;
+    bool secondSwipeUp = false;
+    bool secondSwipeDown = false;
+
+    static inline bool upMove = false;  // direction of the last move
     static inline bool downMove = false;
     static inline bool leftMove = false;
     static inline bool rightMove = false;
 
+    glm::vec2 startPos{0.0f};  // where the current touch began, in screen widths
+    // Game clock when the current touch began. Held like the clock itself, in double seconds,
+    // so that a touch of exactly MAX_SWIPE_TIME still counts late in a session.
+    double startTime = 0.0;
+
+    static constexpr float MAX_SWIPE_TIME = 0.5f;        // seconds
+    static constexpr float MIN_SWIPE_DISTANCE = 0.085f;  // screen widths
+
+    static inline bool isMoving = false;  // a move is under way
+    static inline bool checkWin = false;  // run the finish check on the next tick
+
+    // Scene-supplied: the win dialog.
+    GameObject* winDialog = nullptr;
+    Text* winText = nullptr;
+    GameObject* completedText = nullptr;
+    GameObject* nextBtn = nullptr;
+
+    static inline bool acceptInput = true;  // touches are read
+
+    // Scene-supplied: the cleaner figure, the clean look and the burst at each cleaned window
+    // (a template that is copied).
+    GameObject* cleaner = nullptr;
+    std::shared_ptr<Material> cleanWindow;
+    GameObject* cleanPartic = nullptr;
+
+    // Scene-supplied: the win dialog's particle effects.
+    GameObject* confetti = nullptr;
+    GameObject* confetti2 = nullptr;
+    GameObject* confettiFountaion = nullptr;
+
+    static inline bool finished = false;  // the finish check's result, within a tick
+    static inline bool oneTimer = true;   // the win dialog may still start this floor
+
+    // Scene-supplied.
+    GameObject* sliderHead = nullptr;
+    GameObject* finishAnimation = nullptr;
+
+    static inline bool winDialogActive = false;  // a win dialog is on its way or showing
+
+    // Scene-supplied: the five parts of the progress bar, hidden on epic floors.
+    GameObject* sliderObj1 = nullptr;
+    GameObject* sliderObj2 = nullptr;
+    GameObject* sliderObj3 = nullptr;
+    GameObject* sliderObj4 = nullptr;
+    GameObject* sliderObj5 = nullptr;
+
+    // Scene-supplied: the dialog's art.
+    Image* dialogBGImg = nullptr;
+    Image* dialogBtnImg = nullptr;
+    Text* dialogTxt = nullptr;
+    Text* dialogBtnTxt = nullptr;
+    std::string epicBg;
+    std::string normalBg;
+    std::string epicBtn;
+    std::string normalBtn;
+
     static void ResetFlags();
+
+    void OnSceneStart() override;
+    void Tick() override;
+
+    // Reads this frame's first touch and records a swipe when it ends.
+    void SwipeTouch();
+    // Records swipes from the arrow keys pressed this frame. The game itself never calls it:
+    // the desktop frontend is to turn arrow keys into quick swipes on the touch list instead.
+    void SwipeKeyboard();
+
+    // The row and column of the window the cleaner hangs on, or 0.
+    int CurrentPositionRow();
+    int CurrentPositionColumn();
+    // Where a slide in that direction ends: a row (up, down) or column (left, right) held as
+    // a float; 0 when the cleaner is already at the edge in that direction.
+    float CheckUpMoveable();
+    float CheckDownMoveable();
+    float CheckLeftMoveable();
+    float CheckRightMoveable();
+
+    // The slide moves, started by the tick.
+    Sequence MoveUp();
+    Sequence MoveDown();
+    Sequence MoveLeft();
+    Sequence MoveRight();
+
+    // The cleaning sweeps, started by the moves: from the cleaner's cell to the reach.
+    Sequence WindowCleanUp(int tempRow, float row, int col);
+    Sequence WindowCleanDown(int tempRow, float row, int col);
+    Sequence WindowCleanLeft(int tempCol, float col, int row);
+    Sequence WindowCleanRight(int tempCol, float col, int row);
+
+  private:
+    // How the slides of one direction differ from the others'; one table entry each.
+    struct Direction;
+    static const Direction UP_SLIDE;
+    static const Direction DOWN_SLIDE;
+    static const Direction LEFT_SLIDE;
+    static const Direction RIGHT_SLIDE;
+
+    int CurrentFloor() const;
+    // The floor object's active descendants in hierarchy order (none if it is not found).
+    std::vector<GameObject*> FloorObjects() const;
+    int CurrentPositionPart(int part);
+    float CheckMoveable(const Direction& direction);
+    // Whether this frame's dispatch may handle a direction with these flags; if so it takes
+    // them (lowers both) and stamps the player's activity.
+    bool TakeSwipe(bool& swipe, bool& secondSwipe);
+    void RecordSwipe(bool& swipe, bool& secondSwipe);
+
+    // Coroutines take their direction by value: the frame keeps its own copy.
+    Sequence Move(Direction direction);
+    Sequence Sweep(Direction direction, int from, float to, int across);
+    float SlideSeconds(const Direction& direction, float target, int from) const;
+    void SlideTowards(const Direction& direction, const std::vector<GameObject*>& floorObjects,
+                      float target, int row, int column, float seconds);
+    void CleanOne(GameObject& window);
+    static void SetDirectionFlags(const Direction& direction);
+
+    glm::vec2 startPixels_{0.0f};  // startPos in pixels, so travel is measured without rounding
+
+    // Where the floor's finish check and win dialog go, at the end of every tick.
+    void FinishPath();
 };
 
 }  // namespace telvanor

@@ -1,0 +1,127 @@
+#include "cleaner/props.h"
+
+#include <cmath>
+#include <glm/geometric.hpp>
+
+#include "core/swipe_controller.h"
+#include "platform/contacts.h"
+#include "platform/game_object.h"
+#include "platform/runtime.h"
+
+namespace telvanor {
+
+namespace {
+
+// An angle read back from a transform, in [0, 360), so that a fan turning for hours keeps
+// its angles small and exact.
+float Wrapped(float degrees) {
+    const float wrapped = std::fmod(degrees, 360.0f);
+    return wrapped < 0.0f ? wrapped + 360.0f : wrapped;
+}
+
+// Ends a fan's turn on its target. The turn's tween would land there only after this frame's
+// sequence steps, so the next turn, which reads the angle now, would start a little short of
+// it and the fan would fall behind its 10 degrees a step.
+void FinishTurn(Component& fan, const glm::vec3& target) {
+    fan.GetRuntime().Tweens().KillTweensOf(fan.Object());
+    fan.GetTransform().SetLocalEulerAngles(target);
+}
+
+}  // namespace
+
+void OnCleaner::Tick() {
+    struct Direction {
+        bool* flag;
+        Sequence (*reaction)(OnCleaner&);
+    };
+    // In this order: a frame with both upMove and leftMove raised stretches first.
+    static constexpr Direction DIRECTIONS[] = {
+        {&SwipeController::upMove, [](OnCleaner& c) { return c.UpMove(); }},
+        {&SwipeController::downMove, [](OnCleaner& c) { return c.DownMove(); }},
+        {&SwipeController::leftMove, [](OnCleaner& c) { return c.ScaleLeft(); }},
+        {&SwipeController::rightMove, [](OnCleaner& c) { return c.ScaleRight(); }},
+    };
+    for (const Direction& direction : DIRECTIONS) {
+        if (*direction.flag) {
+            *direction.flag = false;
+            StartSequence(direction.reaction(*this));
+            return;  // one flag a frame; the others wait for later frames
+        }
+    }
+}
+
+Sequence OnCleaner::UpMove() {
+    return React(UP_MOVE);
+}
+Sequence OnCleaner::DownMove() {
+    return React(DOWN_MOVE);
+}
+Sequence OnCleaner::ScaleLeft() {
+    return React(SCALE_LEFT);
+}
+Sequence OnCleaner::ScaleRight() {
+    return React(SCALE_RIGHT);
+}
+
+void OnCleaner::Settle() {
+    RigidBody& physics = *Object().GetComponent<RigidBody>();
+    physics.constraints = RigidBody::FREEZE_ALL;
+    SwipeController::checkWin = true;
+    physics.velocity = glm::vec3(0.0f);
+    physics.constraints = RigidBody::FREEZE_ROTATION;
+}
+
+Sequence OnCleaner::React(const Reaction& reaction) {
+    Settle();
+    TweenSystem& tweens = GetRuntime().Tweens();
+    for (const Stage& stage : reaction.stages) {
+        if (stage.tilts) {
+            tweens.Rotate(Object(), {0.0f, REST_TURN, stage.tilt}, stage.seconds);
+        }
+        tweens.ScaleAxis(Object(), stage.scaleAxis, stage.scale, stage.seconds);
+        co_await Wait(stage.seconds);
+    }
+}
+
+void RopeController::Tick() {
+    const glm::vec3 anchor = body->GetTransform().Position() + glm::vec3(0.0f, ANCHOR_Y, ANCHOR_Z);
+    GetTransform().SetPosition(anchor);
+    const float length = glm::distance(anchor, crane->GetTransform().Position());
+    GetTransform().SetLocalScale({THICKNESS, length, THICKNESS});
+}
+
+void FanRotator::OnSceneStart() {
+    StartRotate();
+}
+
+void FanRotator::StartRotate() {
+    StartSequence(Rotate());
+}
+
+Sequence FanRotator::Rotate() {
+    const glm::vec3 angles = GetTransform().LocalEulerAngles();
+    const glm::vec3 target(0.0f, 0.0f, Wrapped(angles.z) + STEP_DEGREES);
+    GetRuntime().Tweens().Rotate(Object(), target, STEP_SECONDS);
+    co_await Wait(STEP_SECONDS);
+    FinishTurn(*this, target);
+    StartRotate();
+}
+
+void FanRotator2::OnSceneStart() {
+    StartRotate();
+}
+
+void FanRotator2::StartRotate() {
+    StartSequence(Rotate());
+}
+
+Sequence FanRotator2::Rotate() {
+    const glm::vec3 angles = GetTransform().LocalEulerAngles();
+    const glm::vec3 target(Wrapped(angles.x) + STEP_DEGREES, HELD_Y, HELD_Z);
+    GetRuntime().Tweens().Rotate(Object(), target, STEP_SECONDS);
+    co_await Wait(STEP_SECONDS);
+    FinishTurn(*this, target);
+    StartRotate();
+}
+
+}  // namespace telvanor
