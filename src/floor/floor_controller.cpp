@@ -1,18 +1,160 @@
 #include "floor/floor_controller.h"
 
+#include <string>
+
+#include "core/catalogue.h"
+#include "core/game_state.h"
+#include "floor/window_looks.h"
+#include "platform/game_object.h"
+#include "platform/platform.h"
+#include "platform/render.h"
+#include "platform/runtime.h"
+#include "platform/scene.h"
+
 namespace telvanor {
 
-void FloorController::OnSceneStart() {}
-float FloorController::CountWindows(int) const {
-    return 0.0f;
+namespace {
+
+bool HasWindowTag(const GameObject& object) {
+    return object.Tag().find(tags::WINDOW) != std::string::npos;
 }
-float FloorController::CleanedWindows(int) const {
-    return 0.0f;
+
+}  // namespace
+
+FloorController* FloorController::OnMainCamera(const Scene& scene) {
+    GameObject* camera = scene.Find(MAIN_CAMERA_NAME);
+    return camera != nullptr ? camera->GetComponent<FloorController>() : nullptr;
 }
-void FloorController::SliderFiller() {}
-void FloorController::NewFloor() {}
-bool FloorController::CheckFinish(int) const {
-    return false;
+
+int FloorController::ReadKey(std::string_view key) const {
+    return GetRuntime().GetPlatform().preferences.GetInt(key);
+}
+
+const GameObject* FloorController::FindFloor(int floor) const {
+    return GetScene().Find(catalogue::FloorObjectName(floor));
+}
+
+float FloorController::WindowsOnFloor(int floor) const {
+    const GameObject* floorObject = FindFloor(floor);
+    if (floorObject == nullptr) {
+        return 0.0f;
+    }
+    float count = 0.0f;
+    for (const GameObject* object : Scene::ActiveDescendants(*floorObject)) {
+        if (!HasWindowTag(*object)) {
+            continue;
+        }
+        for (const auto& component : object->Components()) {
+            if (dynamic_cast<const MeshRenderer*>(component.get()) != nullptr) {
+                count += 1.0f;
+            }
+        }
+    }
+    return count;
+}
+
+float FloorController::WindowsOnFloors(int first, int last) const {
+    float count = 0.0f;
+    for (int floor = first; floor <= last; ++floor) {
+        count += WindowsOnFloor(floor);
+    }
+    return count;
+}
+
+float FloorController::CountWindows(int building) const {
+    const catalogue::Building* found = catalogue::FindBuilding(building);
+    if (found == nullptr) {
+        return 0.0f;
+    }
+    return WindowsOnFloors(found->firstFloor, found->lastFloor);
+}
+
+float FloorController::CleanedWindows(int building) const {
+    const catalogue::Building* found = catalogue::FindBuilding(building);
+    if (found == nullptr) {
+        return 0.0f;
+    }
+    const int currentFloor = ReadKey(keys::CURRENT_FLOOR);
+    if (currentFloor > found->lastFloor) {
+        return CountWindows(building);
+    }
+    return WindowsOnFloors(found->firstFloor, currentFloor - 1);
+}
+
+void FloorController::OnSceneStart() {
+    SetUp(true);
+}
+
+void FloorController::NewFloor() {
+    SetUp(false);
+}
+
+void FloorController::SetUp(bool sceneStart) {
+    const int building = ReadKey(keys::CURRENT_BUILDING);
+    const bool epic = catalogue::IsEpicBuilding(building);
+    if (epic && !sceneStart) {
+        return;
+    }
+    beginText->text = std::to_string(building);
+    if (catalogue::DetourUnlockedBy(building) != nullptr) {
+        endText->text = "Epic";
+    } else if (building == catalogue::BUILDING_COUNT) {
+        endText->text = "";
+    } else {
+        endText->text = std::to_string(building + 1);
+    }
+    if (epic) {
+        return;  // the labels are written; fill and marker keep what the scene gave them
+    }
+
+    const float total = CountWindows(building);
+    const float done = CleanedWindows(building);
+    if (total == 0.0f) {
+        // No windows to count (after the last building, "currentBuilding" is 32): everything
+        // has been cleaned, so the bar stands full and cleaning moves it no further, rather
+        // than dividing by zero.
+        fillAmount = 0.0f;
+        filledAmount = 1.0f;
+        headPosIncrementX = 0.0f;
+        headPosX = HEAD_EMPTY_X + BAR_LENGTH;
+    } else {
+        fillAmount = 1.0f / total;
+        filledAmount = done * fillAmount;
+        headPosIncrementX = BAR_LENGTH / total;
+        headPosX = BAR_LENGTH / total * done + HEAD_EMPTY_X;
+    }
+    Transform& head = Head->Object().GetTransform();
+    head.SetLocalPosition({headPosX, head.LocalPosition().y, 0.0f});
+    sliderFill->fillAmount = filledAmount;
+}
+
+void FloorController::SliderFiller() {
+    if (catalogue::IsEpicBuilding(ReadKey(keys::CURRENT_BUILDING))) {
+        return;
+    }
+    sliderFill->fillAmount = sliderFill->fillAmount + fillAmount;
+    Transform& head = Head->Object().GetTransform();
+    const glm::vec3 at = head.LocalPosition();
+    head.SetLocalPosition({at.x + headPosIncrementX, at.y, 0.0f});
+}
+
+bool FloorController::CheckFinish(int floor) const {
+    const GameObject* floorObject = FindFloor(floor);
+    if (floorObject == nullptr) {
+        return false;
+    }
+    bool result = false;
+    for (const GameObject* object : Scene::ActiveDescendants(*floorObject, true)) {
+        if (!HasWindowTag(*object)) {
+            continue;
+        }
+        if (object->Tag() == tags::CLEAN_WINDOW) {
+            result = true;
+        } else if (object->Tag() == tags::DIRTY_WINDOW) {
+            return false;
+        }
+    }
+    return result;
 }
 
 }  // namespace telvanor

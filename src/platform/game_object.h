@@ -70,7 +70,8 @@ class GameObject {
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
-    // Whether Scene::Destroy has marked the object; it leaves the scene at the end of the frame.
+    // Whether the object is being removed from the scene (at the end of the frame in which its
+    // Scene::Destroy delay ran out); a pending destroy does not count.
     bool IsDestroyed() const { return destroyed_; }
 
   private:

@@ -31,6 +31,12 @@ std::string FormatValue(double value) {
     return error == std::errc{} ? std::string(text, end) : std::string("?");
 }
 
+// The attribution developer key is a secret; its calls carry it as their name.
+bool NameIsSecret(const ServiceCall& call) {
+    return call.service == Service::Attribution &&
+           (call.operation == "developerKey" || call.operation == "start");
+}
+
 ServiceCall Call(Service service, std::string_view operation, std::string_view name = {},
                  std::optional<double> value = {}, TextParams params = {}) {
     return {service, std::string(operation), std::string(name), value, std::move(params)};
@@ -54,7 +60,9 @@ std::string ToString(const ServiceCall& call) {
     std::string line(ServiceName(call.service));
     line += ' ';
     line += call.operation;
-    if (!call.name.empty()) {
+    if (NameIsSecret(call)) {
+        line += " <key of " + std::to_string(call.name.size()) + " characters>";
+    } else if (!call.name.empty()) {
         line += ' ';
         line += call.name;
     }

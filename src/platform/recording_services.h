@@ -50,7 +50,9 @@ struct ServiceCall {
 };
 
 // One line: service, operation, name, "= value", then "{key=text, ...}", each part only when it
-// is there: `social appEvent fb_mobile_level_achieved = 0 {fb_level=floor12}`.
+// is there: `social appEvent fb_mobile_level_achieved = 0 {fb_level=floor12}`. The attribution
+// developer key is a secret and shows only its length (`attribution developerKey <key of 22
+// characters>`), so that traces and test failures never print it; compare ServiceCalls to see it.
 std::string ToString(const ServiceCall& call);
 std::ostream& operator<<(std::ostream& out, const ServiceCall& call);
 

@@ -22,6 +22,11 @@ class ButtonHandler final : public Component {
     static inline bool PlayPressed = false;  // the game screen shows (false: the home screen)
     static inline bool pastFloor = false;    // a plain floor was finished: run Next
 
+    // Scene-supplied: the two parts of the crane, hidden on an epic building by the camera's
+    // MoveToBuilding and shown again by Next as play leaves it.
+    GameObject* cranePart1 = nullptr;
+    GameObject* cranePart2 = nullptr;
+
     static void ResetFlags();
 
     // Scene-supplied, in declaration order.

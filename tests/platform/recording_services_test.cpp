@@ -28,9 +28,9 @@ TEST(RecordingServices, KeepsTheOrderOfCallsAcrossTheThreeClients) {
 
     EXPECT_EQ(services.log.Lines(),
               (std::vector<std::string>{
-                  "attribution developerKey devKey",
+                  "attribution developerKey <key of 6 characters>",
                   "attribution appId app.id",
-                  "attribution start devKey {callbackObject=AttributionCallbacks}",
+                  "attribution start <key of 6 characters> {callbackObject=AttributionCallbacks}",
                   "analytics initialize",
                   "analytics initialize",
                   "social initialize",
@@ -40,6 +40,10 @@ TEST(RecordingServices, KeepsTheOrderOfCallsAcrossTheThreeClients) {
                   "social appEvent fb_mobile_level_achieved = 0 {fb_level=floor12}",
                   "attribution richEvent af_level_achieved {levelCompleted=12}",
               }));
+
+    // The developer key is kept for comparisons but never printed.
+    EXPECT_EQ(services.log.Calls()[0].name, "devKey");
+    EXPECT_EQ(services.log.Calls()[2].name, "devKey");
 
     const auto social = services.log.CallsTo(Service::Social);
     ASSERT_EQ(social.size(), 2u);
