@@ -22,11 +22,6 @@ class ButtonHandler final : public Component {
     static inline bool PlayPressed = false;  // the game screen shows (false: the home screen)
     static inline bool pastFloor = false;    // a plain floor was finished: run Next
 
-    // Scene-supplied: the two parts of the crane, hidden on an epic building by the camera's
-    // MoveToBuilding and shown again by Next as play leaves it.
-    GameObject* cranePart1 = nullptr;
-    GameObject* cranePart2 = nullptr;
-
     static void ResetFlags();
 
     // Scene-supplied, in declaration order.
@@ -38,6 +33,7 @@ class ButtonHandler final : public Component {
     GameObject* privacyBtn = nullptr;
     std::string noVibrato;
     std::string yesVibrato;
+    // Hidden on an epic building by the camera's MoveToBuilding, shown again by Next.
     GameObject* cranePart1 = nullptr;
     GameObject* cranePart2 = nullptr;
     std::string noSound;
