@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/menu_fixture.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <glm/vec2.hpp>
@@ -240,8 +242,7 @@ class SwipeWorld {
 
         crane = &scene.Create("crane");
         cameraController->crane = crane;
-        buttons.cranePart1 = &scene.Create("cranePart1", crane);
-        buttons.cranePart2 = &scene.Create("cranePart2", crane);
+        testing::GiveMenu(scene, buttons, crane);
 
         swipe->cleanWindow = cleanLook;
         swipe->cleanPartic = burstTemplate;

@@ -1,4 +1,5 @@
 #include "ui/camera_controller.h"
+#include "ui/menu_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -69,8 +70,7 @@ class CameraScene {
 
         crane = &scene.Create("crane");
         crane->GetTransform().SetPosition(CRANE_START);
-        buttons->cranePart1 = &scene.Create("cranePart1", crane);
-        buttons->cranePart2 = &scene.Create("cranePart2", crane);
+        testing::GiveMenu(scene, *buttons, crane);
         cleaner = &scene.Create("cleaner", crane);
         cleaner->GetTransform().SetLocalPosition(CLEANER_START);
         camera->crane = crane;
