@@ -114,23 +114,27 @@ bool SphereCollider::Touches(const Collider& other) const {
 
 void ContactSystem::Add(Collider& collider) {
     colliders_.push_back(&collider);
+    staticsStale_ = true;
     seenChanges_ = ~0ull;
 }
 
 void ContactSystem::Remove(const Collider& collider) {
     std::erase(colliders_, &collider);
-    std::erase_if(touching_, [&](const auto& pair) {
+    std::erase_if(touching_, [&](const Pair& pair) {
         return pair.first == &collider || pair.second == &collider;
     });
+    staticsStale_ = true;
     seenChanges_ = ~0ull;
 }
 
 void ContactSystem::AddBody(RigidBody& body) {
     bodies_.push_back(&body);
+    staticsStale_ = true;
 }
 
 void ContactSystem::RemoveBody(const RigidBody& body) {
     std::erase(bodies_, &body);
+    staticsStale_ = true;
 }
 
 void ContactSystem::Update() {
@@ -158,57 +162,111 @@ void ContactSystem::MoveBodies() {
     }
 }
 
+namespace {
+
+std::int64_t GridKey(int x, int y) {
+    return (static_cast<std::int64_t>(x) << 32) ^ static_cast<std::uint32_t>(y);
+}
+
+int GridIndex(float v, float cell) { return static_cast<int>(std::floor(v / cell)); }
+
+}  // namespace
+
+bool ContactSystem::Live(const Collider& c) {
+    return c.Enabled() && c.Object().ActiveInHierarchy();
+}
+
+void ContactSystem::RebuildStatics() {
+    staticsStale_ = false;
+    moving_.clear();
+    statics_.clear();
+    grid_.clear();
+    for (Collider* c : colliders_) {
+        if (c->Body() != nullptr) {
+            moving_.push_back(c);
+            continue;
+        }
+        const auto index = static_cast<std::uint32_t>(statics_.size());
+        statics_.push_back({c, c->WorldBounds()});
+        const Collider::Bounds& b = statics_.back().bounds;
+        for (int x = GridIndex(b.min.x, GRID_CELL); x <= GridIndex(b.max.x, GRID_CELL); ++x) {
+            for (int y = GridIndex(b.min.y, GRID_CELL); y <= GridIndex(b.max.y, GRID_CELL); ++y) {
+                grid_[GridKey(x, y)].push_back(index);
+            }
+        }
+    }
+    seenStamp_.assign(statics_.size(), 0);
+}
+
+void ContactSystem::TestPair(Collider& a, Collider& b, const Collider::Bounds& ab,
+                             const Collider::Bounds& bb) {
+    if (!a.isTrigger && !b.isTrigger) {
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (ab.max[i] < bb.min[i] || bb.max[i] < ab.min[i]) {
+            return;
+        }
+    }
+    if (!a.Touches(b)) {
+        return;
+    }
+    const Pair key = std::minmax<const Collider*>(&a, &b);
+    now_.insert(key);
+    if (!touching_.contains(key)) {
+        begun_.emplace_back(&a, &b);
+    }
+}
+
 void ContactSystem::FindContacts() {
-    if (Transform::ChangeCount() == seenChanges_) {
+    if (Transform::ChangeCount() == seenChanges_ && !staticsStale_) {
         return;  // nothing moved, switched or came or went: the contacts are as they were
     }
     seenChanges_ = Transform::ChangeCount();
-
-    live_.clear();
-    moving_.clear();
-    for (Collider* c : colliders_) {
-        if (c->Enabled() && c->Object().ActiveInHierarchy()) {
-            live_.push_back(c);
-            if (c->Body() != nullptr) {
-                moving_.push_back(c);
-            }
-        }
+    if (staticsStale_) {
+        RebuildStatics();
     }
 
-    std::set<std::pair<const Collider*, const Collider*>> now;
+    now_.clear();
     begun_.clear();
-    for (Collider* a : moving_) {
-        const Collider::Bounds ab = a->WorldBounds();
-        for (Collider* b : live_) {
-            if (a == b || (!a->isTrigger && !b->isTrigger)) {
-                continue;
-            }
-            // A pair of two moving colliders is seen from both sides; keep one.
-            if (b->Body() != nullptr && b < a) {
-                continue;
-            }
-            const Collider::Bounds bb = b->WorldBounds();
-            bool apart = false;
-            for (int i = 0; i < 3 && !apart; ++i) {
-                apart = ab.max[i] < bb.min[i] || bb.max[i] < ab.min[i];
-            }
-            if (apart || !a->Touches(*b)) {
-                continue;
-            }
-            const auto key = std::minmax<const Collider*>(a, b);
-            now.insert(key);
-            if (!touching_.contains(key)) {
-                begun_.emplace_back(a, b);
-            }
-        }
-    }
-    touching_.swap(now);
-
-    for (auto [a, b] : begun_) {
-        // Handlers may switch things off; report only while both sides still exist.
-        if (!touching_.contains(std::minmax<const Collider*>(a, b))) {
+    for (std::size_t m = 0; m < moving_.size(); ++m) {
+        Collider& a = *moving_[m];
+        if (!Live(a)) {
             continue;
         }
+        const Collider::Bounds ab = a.WorldBounds();
+        // Other moving colliders: each pair once.
+        for (std::size_t n = m + 1; n < moving_.size(); ++n) {
+            Collider& b = *moving_[n];
+            if (Live(b)) {
+                TestPair(a, b, ab, b.WorldBounds());
+            }
+        }
+        // Static neighbours from the grid cells the volume spans.
+        ++query_;
+        for (int x = GridIndex(ab.min.x, GRID_CELL); x <= GridIndex(ab.max.x, GRID_CELL); ++x) {
+            for (int y = GridIndex(ab.min.y, GRID_CELL); y <= GridIndex(ab.max.y, GRID_CELL);
+                 ++y) {
+                auto cell = grid_.find(GridKey(x, y));
+                if (cell == grid_.end()) {
+                    continue;
+                }
+                for (std::uint32_t index : cell->second) {
+                    if (seenStamp_[index] == query_) {
+                        continue;
+                    }
+                    seenStamp_[index] = query_;
+                    StaticCollider& s = statics_[index];
+                    if (Live(*s.collider)) {
+                        TestPair(a, *s.collider, ab, s.bounds);
+                    }
+                }
+            }
+        }
+    }
+    touching_.swap(now_);
+
+    for (auto [a, b] : begun_) {
         GameObject& objectA = a->Object();
         GameObject& objectB = b->Object();
         for (std::size_t i = 0; i < objectA.Components().size(); ++i) {

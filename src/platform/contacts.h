@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -96,7 +97,10 @@ class RigidBody final : public CopyableComponent<RigidBody> {
     ~RigidBody() override;
 };
 
-// Finds the trigger contacts that begin in each frame.
+// Finds the trigger contacts that begin in each frame. Colliders without a rigid body are
+// static: their world volumes are computed once (again only when colliders come or go) and
+// kept in a grid, so that a moving collider is tested against its neighbours only. A static
+// collider must therefore not move; give anything that moves a rigid body.
 class ContactSystem {
   public:
     explicit ContactSystem(const GameClock& clock) : clock_(&clock) {}
@@ -113,15 +117,30 @@ class ContactSystem {
   private:
     void MoveBodies();
     void FindContacts();
+    void RebuildStatics();
+    void TestPair(Collider& a, Collider& b, const Collider::Bounds& aBounds,
+                  const Collider::Bounds& bBounds);
+    static bool Live(const Collider& c);
+
+    using Pair = std::pair<const Collider*, const Collider*>;
+    struct StaticCollider {
+        Collider* collider;
+        Collider::Bounds bounds;
+    };
+    static constexpr float GRID_CELL = 4.0f;  // world units, in x and y
 
     const GameClock* clock_;
     std::vector<Collider*> colliders_;
     std::vector<RigidBody*> bodies_;
-    std::set<std::pair<const Collider*, const Collider*>> touching_;
-    unsigned long long seenChanges_ = ~0ull;
-    // Reused from frame to frame so a frame with contacts to test allocates nothing.
+    bool staticsStale_ = true;
     std::vector<Collider*> moving_;
-    std::vector<Collider*> live_;
+    std::vector<StaticCollider> statics_;
+    std::unordered_map<std::int64_t, std::vector<std::uint32_t>> grid_;
+    std::vector<std::uint32_t> seenStamp_;  // per static collider: the query that last saw it
+    std::uint32_t query_ = 0;
+    std::set<Pair> touching_;
+    std::set<Pair> now_;
+    unsigned long long seenChanges_ = ~0ull;
     std::vector<std::pair<Collider*, Collider*>> begun_;
 };
 

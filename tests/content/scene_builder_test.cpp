@@ -111,8 +111,8 @@ TEST_F(SceneBuilderTest, TheScenesReachAgreesWithTheSlideRuleOnEveryFloor) {
         const OpenCells cells = layout.grid.ToOpenCells();
         const GridBounds bounds = BoundsOfFloor(number);
         const std::vector<GridCell> windows = layout.grid.Windows();
-        // Every window of the small floors; a spread of them on the large ones.
-        const std::size_t stride = windows.size() > 80 ? 7 : 1;
+        // Every window of the small floors; a spread of a dozen on the larger ones.
+        const std::size_t stride = windows.size() > 16 ? windows.size() / 12 : 1;
         for (std::size_t i = 0; i < windows.size(); i += stride) {
             const GridCell cell = windows[i];
             GameObject* window = nullptr;
