@@ -3,12 +3,15 @@
 #include <ostream>
 
 #include "app/levels_command.h"
+#include "app/sim_command.h"
 
 namespace telvanor {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         {"levels", "check, solve and generate the floors (telvanor levels --help)", &RunLevels},
+        {"sim", "run the game headless from a script, or play it all (telvanor sim --help)",
+         &RunSim},
     };
     return commands;
 }
