@@ -63,7 +63,10 @@ FloorController& ButtonHandler::Floor() const {
 }
 
 void ButtonHandler::ReportUi(const char* screenName, const char* buttonName) {
-    Logger::instance->LogUiInteraction(screenName, buttonName);
+    // A run without the logger (a tool, a test of one controller) still plays.
+    if (Logger* logger = Logger::instance) {
+        logger->LogUiInteraction(screenName, buttonName);
+    }
 }
 
 void ButtonHandler::OnSceneStart() {
@@ -93,6 +96,15 @@ void ButtonHandler::OnPlayPressed() {
     const int floor = store.GetInt(keys::CURRENT_FLOOR);
     if (floor >= LAST_PLAYABLE_FLOOR && !catalogue::IsEpicFloor(floor)) {
         store.SetInt(keys::CURRENT_FLOOR, LAST_PLAYABLE_FLOOR);
+        // The building goes with the floor. Left at 32 (after the last building) or at an epic
+        // building (1002 stored), floor 316 would play with that building's slides and bar,
+        // and finishing it would count the building on to 33 or 1001.
+        const int building = store.GetInt(keys::CURRENT_BUILDING);
+        if (catalogue::IsEpicBuilding(building)) {
+            cranePart1->SetActive(true);
+            cranePart2->SetActive(true);
+        }
+        store.SetInt(keys::CURRENT_BUILDING, catalogue::BuildingOfFloor(LAST_PLAYABLE_FLOOR));
     }
     if (oneTimer) {
         oneTimer = false;
@@ -206,6 +218,12 @@ Sequence ButtonHandler::BringMenuParts() {
 
 void ButtonHandler::OnBackPressed() {
     ReportUi("screenGame", "buttonBack");
+    // Back shows while the menu buttons still slide away: a Play still to come must not take
+    // the game screen back after it. A finish dialog cut short still goes.
+    StopAllSequences();
+    if (finishDialog->ActiveSelf()) {
+        StartSequence(SendFinishDialog());
+    }
     CleanerController::oneTimer = true;
     Camera().currentBuild = GetRuntime().GetPlatform().preferences.GetInt(keys::CURRENT_BUILDING);
     ReturnHome();
