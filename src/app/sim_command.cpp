@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <exception>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -237,6 +238,10 @@ int RunSim(std::span<const std::string_view> args, std::ostream& out, std::ostre
         return SIM_EXIT_FAILED;
     } catch (const std::filesystem::filesystem_error& error) {
         err << "telvanor sim: " << error.what() << '\n';
+        return SIM_EXIT_FAILED;
+    } catch (const std::exception& error) {
+        // A fault of the game itself: say so rather than end on an uncaught exception.
+        err << "telvanor sim: the game stopped with an error: " << error.what() << '\n';
         return SIM_EXIT_FAILED;
     }
 }
