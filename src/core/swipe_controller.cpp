@@ -740,7 +740,11 @@ void SwipeController::CleanOne(GameObject& window) {
         Object().GetComponent<FloorController>()->SliderFiller();
     }
     scene.Destroy(burst, PARTICLE_LIFETIME);
-    if (auto* renderer = window.GetComponent<MeshRenderer>()) {
+    // A window that already shows the clean look keeps it: setting it again would drop the
+    // window's own copy, which a finished floor's shine may still be writing to (a swipe
+    // queued during the finishing move sweeps over shining windows).
+    if (auto* renderer = window.GetComponent<MeshRenderer>();
+        renderer != nullptr && renderer->SharedMaterial() != cleanWindow) {
         renderer->SetMaterial(cleanWindow);
     }
     window.SetTag(std::string(CLEAN_WINDOW_TAG));
