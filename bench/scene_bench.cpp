@@ -1,0 +1,61 @@
+// What the game's own rules cost per frame with the real scene of all 320 floors, and what
+// building that scene costs at start-up.
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "content/floors_file.h"
+#include "content/scene_builder.h"
+#include "core/game_state.h"
+#include "platform/recording_platform.h"
+#include "platform/runtime.h"
+
+namespace telvanor {
+namespace {
+
+const std::map<int, FloorLayout>& ShippedLayouts() {
+    static const std::map<int, FloorLayout> floors = [] {
+        FloorsFile read = ReadFloorsFile(std::string(TELVANOR_SOURCE_DIR) + "/data/floors.txt");
+        if (!read.Ok()) {
+            throw std::runtime_error(read.errors.front());
+        }
+        return read.floors;
+    }();
+    return floors;
+}
+
+// Building the scene from the floors and running its first frame (every scene-start step).
+void BuildSceneAndStart(benchmark::State& state) {
+    const auto& floors = ShippedLayouts();
+    for (auto _ : state) {
+        ResetSharedFlags();
+        RecordingPlatform device;
+        Runtime runtime;
+        runtime.SetPlatform(device.platform);
+        GameScene game = BuildGameScene(runtime.GetScene(), floors);
+        runtime.RunFrame(0.0);
+        benchmark::DoNotOptimize(game.mainCamera);
+    }
+}
+BENCHMARK(BuildSceneAndStart)->Unit(benchmark::kMillisecond);
+
+// One frame on the home screen once the camera has arrived: nothing moves.
+void IdleFrame(benchmark::State& state) {
+    ResetSharedFlags();
+    RecordingPlatform device;
+    Runtime runtime;
+    runtime.SetPlatform(device.platform);
+    BuildGameScene(runtime.GetScene(), ShippedLayouts());
+    std::uint64_t frame = 0;
+    for (; frame < 180; ++frame) {
+        runtime.RunFrame(static_cast<double>(frame) / 60.0);
+    }
+    for (auto _ : state) {
+        runtime.RunFrame(static_cast<double>(frame++) / 60.0);
+    }
+}
+BENCHMARK(IdleFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace telvanor
