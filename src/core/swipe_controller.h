@@ -143,7 +143,9 @@ class SwipeController final : public Component {
 
     // Started by the finish path. Its first step writes the progress ("floor" + F = 1,
     // "currentFloor" F + 1, "currentBuilding" + 1 after a building's last floor), the level's
-    // end stamp and the three finish reports before anything shows; after WIN_DIALOG_DELAY it
+    // end stamp and the finish reports before anything shows. The level L is "currentLevel",
+    // the floor the cleaner was last sent to; the time since the last level is left out when
+    // L - 1 has no end stamp (it would count from 1970). After WIN_DIALOG_DELAY it
     // pops the dialog up (the Next button at full size 0.725 s later) or raises
     // ButtonHandler::pastFloor. Every kind that is not an epic unlock shows the scene's own
     // caption on the button, so the "Go" of an unlock does not stay for the rest of the run.
