@@ -95,11 +95,15 @@ void CleanerController::WatchIdleTime() {
 }
 
 AnimationPlayer& CleanerController::FigureAnimation() const {
+    return FigureAnimationOf(*cleaner);
+}
+
+AnimationPlayer& FigureAnimationOf(GameObject& figure) {
     // The player may sit on the figure itself or on a part of it, such as its body.
-    if (auto* own = cleaner->GetComponent<AnimationPlayer>()) {
+    if (auto* own = figure.GetComponent<AnimationPlayer>()) {
         return *own;
     }
-    for (GameObject* part : Scene::ActiveDescendants(*cleaner)) {
+    for (GameObject* part : Scene::ActiveDescendants(figure)) {
         if (auto* player = part->GetComponent<AnimationPlayer>()) {
             return *player;
         }

@@ -77,6 +77,10 @@ class CleanerController final : public Component {
     void WatchIdleTime();
 };
 
+// The cleaner figure's animation player: the figure's own, else the first of its active parts
+// (its body) in hierarchy order. A figure without one is a scene fault: std::logic_error.
+AnimationPlayer& FigureAnimationOf(GameObject& figure);
+
 // The start window's name of a floor ("2,3"), or nothing for a floor without one.
 std::optional<std::string> StartWindowName(int floor);
 

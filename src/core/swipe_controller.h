@@ -23,6 +23,11 @@ class Text;
 // floor object's active descendants on every question, never kept, and handed to the game's
 // one slide rule (core/slide_rule.h), which the floors solver uses too. Its flags are how the
 // other controllers hear about moves and finishes.
+//
+// It also finishes floors: at the end of every tick in which `checkWin` is raised it asks the
+// floor controller whether "currentFloor" is all clean; if so every clean window shines and,
+// once per floor (`oneTimer`), BringWinDialog records the progress, reports the finish and
+// pops up the win dialog of the floor's kind, or lets a plain floor move on by itself.
 class SwipeController final : public Component {
   public:
     // Fields in the scene's declaration order; "static" ones are the shared flags (one copy
@@ -133,6 +138,19 @@ class SwipeController final : public Component {
     Sequence WindowCleanLeft(int tempCol, float col, int row);
     Sequence WindowCleanRight(int tempCol, float col, int row);
 
+    // Seconds from the finish to the pop-up or, on a plain floor, to pastFloor.
+    static constexpr float WIN_DIALOG_DELAY = 1.0f;
+
+    // Started by the finish path. Its first step writes the progress ("floor" + F = 1,
+    // "currentFloor" F + 1, "currentBuilding" + 1 after a building's last floor), the level's
+    // end stamp and the finish reports before anything shows. The level L is "currentLevel",
+    // the floor the cleaner was last sent to; the time since the last level is left out when
+    // L - 1 has no end stamp (it would count from 1970). After WIN_DIALOG_DELAY it
+    // pops the dialog up (the Next button at full size 0.725 s later) or raises
+    // ButtonHandler::pastFloor. Every kind that is not an epic unlock shows the scene's own
+    // caption on the button, so the "Go" of an unlock does not stay for the rest of the run.
+    Sequence BringWinDialog();
+
   private:
     // How the slides of one direction differ from the others'; one table entry each.
     struct Direction;
@@ -162,8 +180,17 @@ class SwipeController final : public Component {
 
     glm::vec2 startPixels_{0.0f};  // startPos in pixels, so travel is measured without rounding
 
-    // Where the floor's finish check and win dialog go, at the end of every tick.
+    // The finish check, the shine and the start of BringWinDialog, at the end of every tick.
     void FinishPath();
+    // BringWinDialog's first step up to the dialog's looks; the floor just finished.
+    int RecordFinishedFloor();
+    void ReportFinish(int floor);
+    // Dresses the dialog for the kind of the floor, plays its sound and starts its effects;
+    // whether the dialog pops up (false: a plain floor).
+    bool DressWinDialog(int floor);
+
+    // The button's caption as the scene gave it, shown again after an epic unlock's "Go".
+    std::string sceneCaption_;
 };
 
 }  // namespace telvanor

@@ -94,11 +94,19 @@ void ButtonHandler::OnPlayPressed() {
     ReportUi("screenHome", "buttonPlay");
     PreferenceStore& store = GetRuntime().GetPlatform().preferences;
     const int floor = store.GetInt(keys::CURRENT_FLOOR);
-    if (floor >= LAST_PLAYABLE_FLOOR && !catalogue::IsEpicFloor(floor)) {
+    if (const catalogue::EpicDetour* left = catalogue::DetourFinishedAt(floor)) {
+        // The game was closed on the dialog of a finished epic floor, before Next: go on
+        // where Next would have, at the first floor of the building after the detour, rather
+        // than jump to floor 316 past every floor in between.
+        store.SetInt(keys::CURRENT_BUILDING, left->resumeBuilding);
+        store.SetInt(keys::CURRENT_FLOOR, left->resumeFloor);
+        cranePart1->SetActive(true);
+        cranePart2->SetActive(true);
+    } else if (floor >= LAST_PLAYABLE_FLOOR && !catalogue::IsEpicFloor(floor)) {
         store.SetInt(keys::CURRENT_FLOOR, LAST_PLAYABLE_FLOOR);
         // The building goes with the floor. Left at 32 (after the last building) or at an epic
-        // building (1002 stored), floor 316 would play with that building's slides and bar,
-        // and finishing it would count the building on to 33 or 1001.
+        // building, floor 316 would play with that building's slides and bar, and finishing
+        // it would count the building on to 33 or 1001.
         const int building = store.GetInt(keys::CURRENT_BUILDING);
         if (catalogue::IsEpicBuilding(building)) {
             cranePart1->SetActive(true);

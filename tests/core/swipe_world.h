@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/menu_fixture.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <glm/vec2.hpp>
@@ -25,6 +23,7 @@
 #include "platform/ui.h"
 #include "ui/button_handler.h"
 #include "ui/camera_controller.h"
+#include "ui/menu_fixture.h"
 #include "ui/sound_manager.h"
 
 namespace telvanor::testing {
@@ -77,6 +76,8 @@ class SwipeWorld {
         cameraController->cleaner = cleaner;
         cleaner->GetTransform().SetLocalEulerAngles({0.0f, 180.0f, 0.0f});
         cleaner->GetTransform().SetLocalScale(glm::vec3(120.0f));
+        // A finished floor switches the figure to its celebration.
+        cleaner->AddComponent<AnimationPlayer>().states = {"rig|kayma", "rig|silme", "rig|sevinme"};
 
         if (options.beforeStart != nullptr) {
             options.beforeStart();

@@ -283,8 +283,9 @@ TEST_F(ButtonHandlerTest, PlaySlidesTheMenuAwayThenStartsTheStoredFloor) {
         // Above 315 and not an epic floor: floor 316 of building 31.
         {317, 32, 316, 31, Goes::ToFloor, 18},
         {400, 32, 316, 31, Goes::ToFloor, 18},
-        {1002, 1000, 316, 31, Goes::ToFloor, 18},
-        {4002, 4000, 316, 31, Goes::ToFloor, 18},
+        // Closed on a finished epic floor's dialog: on where Next would have gone.
+        {1002, 1000, 11, 4, Goes::ToFloor, 1},
+        {4002, 4000, 68, 13, Goes::ToFloor, 1},
         // Epic floors are not clamped; the camera keeps the building view.
         {1001, 1000, 1001, 1000, Goes::CleanerOnly, 0},
         {4001, 4000, 4001, 4000, Goes::CleanerOnly, 0},
