@@ -23,6 +23,7 @@ namespace {
 // two, the slowest dialogs a few.
 constexpr double STEP_LIMIT_SECONDS = 30.0;
 constexpr int MAX_REPLANS = 50;
+constexpr int STILL_FRAMES = 3;
 constexpr int LAST_FLOOR_MARK = 317;    // "currentFloor" after the last floor is finished
 constexpr float HOME_PLAY_Y = -625.0f;  // Play's place on the home screen
 
@@ -103,7 +104,8 @@ bool ReadyForSwipes(SimSession& session, const glm::vec3& before) {
     return ButtonHandler::PlayPressed && CleanerController::startTheGame &&
            !SwipeController::isMoving && SwipeController::acceptInput &&
            session.Store().GetInt(keys::CURRENT_LEVEL) == CurrentFloor(session) &&
-           game.cleaner->GetTransform().Position() == before;
+           game.cleaner->GetTransform().Position() == before &&
+           game.swipe->CurrentPositionRow() > 0 && game.swipe->CurrentPositionColumn() > 0;
 }
 
 enum class Readiness { Ready, FloorMovedOn, Stuck };
@@ -112,21 +114,21 @@ enum class Readiness { Ready, FloorMovedOn, Stuck };
 Readiness WaitUntilReady(SimSession& session, int floor) {
     glm::vec3 before = session.Game().cleaner->GetTransform().Position();
     Readiness outcome = Readiness::Stuck;
+    int stillFrames = 0;
     auto settled = [&] {
         if (session.Store().GetInt(keys::CURRENT_FLOOR) != floor) {
             outcome = Readiness::FloorMovedOn;
             return true;
         }
-        const bool ready = ReadyForSwipes(session, before);
+        // Still for a few frames running: a travel's first frame has not moved the figure yet.
+        stillFrames = ReadyForSwipes(session, before) ? stillFrames + 1 : 0;
         before = session.Game().cleaner->GetTransform().Position();
-        if (ready) {
+        if (stillFrames >= STILL_FRAMES) {
             outcome = Readiness::Ready;
         }
-        return ready;
+        return outcome == Readiness::Ready;
     };
-    if (!settled()) {
-        session.RunUntil(settled, STEP_LIMIT_SECONDS);
-    }
+    session.RunUntil(settled, STEP_LIMIT_SECONDS);
     return outcome;
 }
 

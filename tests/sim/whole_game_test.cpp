@@ -38,8 +38,7 @@ std::vector<std::string> Progressions(const SimSession& session, const std::stri
     return names;
 }
 
-// Disabled until the swipe controller's finish path lands: without it no floor finishes.
-TEST(WholeGameTest, DISABLED_PlaysFromFirstLaunchThroughFloorElevenByWayOfTheEpicFloor) {
+TEST(WholeGameTest, PlaysFromFirstLaunchThroughFloorElevenByWayOfTheEpicFloor) {
     SimSession session(ShippedGame());
     const auto wallStart = std::chrono::steady_clock::now();
     AutoplayOptions options;
@@ -83,11 +82,11 @@ TEST(WholeGameTest, DISABLED_PlaysFromFirstLaunchThroughFloorElevenByWayOfTheEpi
     EXPECT_TRUE(session.Game().buttons->cranePart1->ActiveInHierarchy());
 }
 
-// Disabled until the swipe controller's finish path lands: without it no floor finishes.
-TEST(WholeGameTest, DISABLED_ARestartOnTheDurableStoreResumesWhereTheStoreSays) {
+TEST(WholeGameTest, ARestartOnTheDurableStoreResumesWhereTheStoreSays) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() /
-        ("telvanor_whole_game_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        ("telvanor_whole_game_" +
+         std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::remove_all(dir);
     SimOptions options = ShippedGame();
     options.dataDir = dir;
