@@ -3,7 +3,9 @@
 // through a building's end to the home screen, and the epic detour after floor 10.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -115,6 +117,41 @@ TEST(WholeGameTest, ARestartOnTheDurableStoreResumesWhereTheStoreSays) {
         EXPECT_EQ(again.Store().GetInt("floor" + std::to_string(floor)), 1);
     }
     std::filesystem::remove_all(dir);
+}
+
+// The whole game, 320 floors: about three minutes under the sanitizers, so it runs only when
+// asked for (scripts/test asks, once).
+TEST(WholeGameTest, PlaysEveryFloorToTheEndOfTheGame) {
+    if (std::getenv("TELVANOR_WHOLE_GAME") == nullptr) {
+        GTEST_SKIP() << "set TELVANOR_WHOLE_GAME=1 to play all 320 floors";
+    }
+    SimSession session(ShippedGame());
+    const AutoplayResult result = Autoplay(session, {});
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(session.Store().GetInt("currentFloor"), 317);
+    EXPECT_EQ(session.Store().GetInt("currentBuilding"), 32);
+    std::vector<std::string> names;
+    for (int floor : result.floorsPlayed) {
+        names.push_back("floor" + std::to_string(floor));
+    }
+    for (int floor = 1; floor <= 316; ++floor) {
+        EXPECT_EQ(session.Store().GetInt("floor" + std::to_string(floor)), 1) << floor;
+    }
+    std::vector<int> epics;
+    for (int floor : result.floorsPlayed) {
+        if (floor > 1000) {
+            epics.push_back(floor);
+            EXPECT_EQ(session.Store().GetInt("floor" + std::to_string(floor)), 1) << floor;
+        }
+    }
+    EXPECT_EQ(epics, (std::vector<int>{1001, 2001, 3001, 4001}));
+    EXPECT_EQ(result.floorsPlayed.size(), 320u);
+    std::vector<std::string> starts = Progressions(session, "Start");
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    EXPECT_EQ(starts, names);
+    std::vector<std::string> completes = Progressions(session, "Complete");
+    completes.erase(std::unique(completes.begin(), completes.end()), completes.end());
+    EXPECT_EQ(completes, names);
 }
 
 }  // namespace
