@@ -85,6 +85,9 @@ SimSession::SimSession(SimOptions options)
         std::filesystem::create_directories(options_.dataDir);
         store_ = std::make_unique<SqlitePreferenceStore>(options_.dataDir / DATABASE_FILE_NAME);
     }
+    if (options_.wrapStore) {
+        store_ = options_.wrapStore(std::move(store_));
+    }
     for (const auto& [key, value] : options_.prefs) {
         store_->SetInt(key, value);
     }

@@ -41,6 +41,9 @@ struct SimOptions {
     std::vector<std::pair<std::string, std::int32_t>> prefs;
     // The directory of the durable store; empty: a store in memory.
     std::filesystem::path dataDir;
+    // Given the store the session opened, returns the one the game is to use (tests wrap it
+    // to watch every write); unset: the store itself.
+    std::function<std::unique_ptr<PreferenceStore>(std::unique_ptr<PreferenceStore>)> wrapStore;
     // The floors the scene is built from (the shipped ones, with any overlay laid over).
     std::map<int, FloorLayout> floors;
     // Where trace and dump lines go, and whether trace lines are written at all.

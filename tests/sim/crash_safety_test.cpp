@@ -1,0 +1,279 @@
+// The headless game on the durable store, killed at random moments while it plays and
+// finishes floors: whatever it had been told was stored must be there afterwards, and the
+// game must start again where the store says.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "content/floors_file.h"
+#include "core/game_state.h"
+#include "sim/autopilot.h"
+#include "sim/sim_session.h"
+#include "storage/data_location.h"
+#include "storage/sqlite_preference_store.h"
+#include "storage/storage_test_support.h"
+
+namespace telvanor {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int LAST_FLOOR = 3;  // the first building only: small and quick under ASan
+
+// The floors of the first building, from the game's own file.
+const std::map<int, FloorLayout>& FirstBuilding() {
+    static const std::map<int, FloorLayout> floors = [] {
+        FloorsFile file = ReadFloorsFile(fs::path(TELVANOR_SOURCE_DIR) / "data/floors.txt");
+        EXPECT_TRUE(file.Ok());
+        std::map<int, FloorLayout> first;
+        for (int floor = 1; floor <= LAST_FLOOR; ++floor) {
+            first.emplace(floor, file.floors.at(floor));
+        }
+        return first;
+    }();
+    return floors;
+}
+
+// Passes every write through to the durable store and tells the pipe about it: "?key=value"
+// before the write and "key=value" once SetInt has returned, each line in one write(2).
+class ReportingStore final : public PreferenceStore {
+  public:
+    ReportingStore(std::unique_ptr<PreferenceStore> inner, int pipe)
+        : inner_(std::move(inner)), pipe_(pipe) {}
+
+    bool HasKey(std::string_view key) const override { return inner_->HasKey(key); }
+    std::int32_t GetInt(std::string_view key) const override { return inner_->GetInt(key); }
+    void SetInt(std::string_view key, std::int32_t value) override {
+        const std::string line = std::string(key) + '=' + std::to_string(value) + '\n';
+        Send('?' + line);
+        inner_->SetInt(key, value);
+        Send(line);
+    }
+
+  private:
+    void Send(const std::string& line) const {
+        if (::write(pipe_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+            ::_exit(4);
+        }
+    }
+
+    std::unique_ptr<PreferenceStore> inner_;
+    int pipe_;
+};
+
+SimOptions GameOn(const fs::path& dataDir) {
+    SimOptions options;
+    options.floors = FirstBuilding();
+    options.now = 1709294400;
+    options.dataDir = dataDir;
+    return options;
+}
+
+// The child: plays the first building over and over, from wherever the store stands, until
+// it is killed. Past the last floor it puts the progress back to the first floor (through
+// the same reporting store) and launches the game again.
+[[noreturn]] void PlayUntilKilled(const fs::path& dataDir, int pipe) {
+    try {
+        SimOptions options = GameOn(dataDir);
+        options.wrapStore = [pipe](std::unique_ptr<PreferenceStore> durable) {
+            return std::make_unique<ReportingStore>(std::move(durable), pipe);
+        };
+        SimSession session(std::move(options));
+        for (;;) {
+            if (session.Store().GetInt(keys::CURRENT_FLOOR) > LAST_FLOOR) {
+                // The floor last, so that a kill halfway leaves the store past the end.
+                for (int floor = 1; floor <= LAST_FLOOR; ++floor) {
+                    session.Store().SetInt("floor" + std::to_string(floor), 0);
+                }
+                session.Store().SetInt(keys::CURRENT_BUILDING, 1);
+                session.Store().SetInt(keys::CURRENT_FLOOR, 1);
+                session.Restart();
+            }
+            AutoplayOptions through;
+            through.throughFloor = LAST_FLOOR;
+            const AutoplayResult played = Autoplay(session, through);
+            // A kill inside a finish can leave the last floor counted as done but not yet
+            // moved on from; the game then moves on, past the floors this scene has.
+            if (!played.ok && session.Store().GetInt(keys::CURRENT_FLOOR) <= LAST_FLOOR) {
+                std::cerr << "the killed game: " << played.message << '\n'
+                          << session.Dump() << '\n';
+                ::_exit(3);
+            }
+        }
+    } catch (...) {
+    }
+    ::_exit(2);
+}
+
+struct Reported {
+    std::map<std::string, std::int32_t> acknowledged;  // the last acknowledged value per key
+    std::optional<std::pair<std::string, std::int32_t>> pending;  // begun, not acknowledged
+    int writes = 0;
+    bool finishedAFloor = false;  // a floor's finish was among the acknowledged writes
+};
+
+std::pair<std::string, std::int32_t> KeyValue(const std::string& line) {
+    const std::size_t equals = line.find('=');
+    return {line.substr(0, equals), std::stoi(line.substr(equals + 1))};
+}
+
+Reported ParseReports(const std::string& text) {
+    Reported reported;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with('?')) {
+            reported.pending = KeyValue(line.substr(1));
+            continue;
+        }
+        const auto [key, value] = KeyValue(line);
+        EXPECT_TRUE(reported.pending && reported.pending->first == key &&
+                    reported.pending->second == value)
+            << "acknowledged a write that was not begun: " << line;
+        reported.pending.reset();
+        reported.acknowledged[key] = value;
+        ++reported.writes;
+        if (key == keys::CURRENT_FLOOR && value > 1) {
+            reported.finishedAFloor = true;
+        }
+    }
+    return reported;
+}
+
+// When to kill the child: once it has sent `lines` report lines (begun or acknowledged
+// writes), then after `delay` more.
+struct KillMoment {
+    int lines = 0;
+    std::chrono::microseconds delay{0};
+};
+
+// Reads the child's reports until it has sent `lines` of them (or gone quiet for a while).
+void ReadLines(int pipe, int lines, std::string& text) {
+    std::array<char, 4096> buffer{};
+    while (std::count(text.begin(), text.end(), '\n') < lines) {
+        pollfd ready{pipe, POLLIN, 0};
+        if (::poll(&ready, 1, 5000) <= 0) {
+            ADD_FAILURE() << "the game went quiet after " << text.size() << " bytes of reports";
+            return;
+        }
+        const ssize_t got = ::read(pipe, buffer.data(), buffer.size());
+        if (got <= 0) {
+            return;
+        }
+        text.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+}
+
+// Runs the child and kills it at the moment; what it had reported by then.
+Reported KillDuringPlay(const fs::path& dataDir, KillMoment moment) {
+    std::array<int, 2> pipe{};
+    if (::pipe(pipe.data()) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        PlayUntilKilled(dataDir, pipe[1]);
+    }
+    ::close(pipe[1]);
+    std::string text;
+    ReadLines(pipe[0], moment.lines, text);
+    std::this_thread::sleep_for(moment.delay);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the game stopped by itself, status " << status;
+    ReadLines(pipe[0], std::numeric_limits<int>::max(), text);
+    ::close(pipe[0]);
+    return ParseReports(text);
+}
+
+TEST(CrashSafetyTest, AKilledGameKeepsEveryAcknowledgedWriteAndStartsWhereTheStoreSays) {
+    testing::TempFolder folder;
+    const fs::path dataDir = folder / "data";
+    const fs::path file = dataDir / DATABASE_FILE_NAME;
+    std::mt19937 random(20261223);
+    // Some kills land in the opening of the store and the building of the scene; the rest
+    // a little after one of the game's writes, in play and in the bursts of a floor's finish.
+    std::uniform_int_distribution<int> early(0, 15'000);
+    std::uniform_int_distribution<int> afterLines(1, 16);
+    std::uniform_int_distribution<int> soonAfter(0, 3'000);
+
+    std::map<std::string, std::int32_t> expected;
+    int killsAfterAFinish = 0;
+    int acknowledgedInAll = 0;
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        KillMoment moment;
+        if (round % 4 == 0) {
+            moment.delay = std::chrono::microseconds(early(random));
+        } else {
+            moment.lines = afterLines(random);
+            moment.delay = std::chrono::microseconds(soonAfter(random));
+        }
+        const Reported reported = KillDuringPlay(dataDir, moment);
+        acknowledgedInAll += reported.writes;
+        killsAfterAFinish += reported.finishedAFloor ? 1 : 0;
+        for (const auto& [key, value] : reported.acknowledged) {
+            expected[key] = value;
+        }
+
+        std::map<std::string, std::int32_t> stored;
+        {
+            SqlitePreferenceStore store(file);  // must open whenever the kill came
+            stored = {store.Values().begin(), store.Values().end()};
+        }
+        // The write under way at the kill may have reached the disk, or not.
+        if (reported.pending) {
+            const auto& [key, value] = *reported.pending;
+            auto it = stored.find(key);
+            if (it != stored.end() && it->second == value) {
+                expected[key] = value;
+            }
+        }
+        ASSERT_EQ(stored, expected);
+
+        // Every 20th time, a new run on the store plays the floor the store says is next;
+        // what it writes is then what the store must hold.
+        // A floor whose finish was stored but not the move past it counts as done.
+        int next = std::max(1, stored[std::string(keys::CURRENT_FLOOR)]);
+        if (stored["floor" + std::to_string(next)] == 1) {
+            ++next;
+        }
+        if (round % 20 == 19 && next <= LAST_FLOOR) {
+            {
+                SimSession session(GameOn(dataDir));
+                AutoplayOptions one;
+                one.throughFloor = next;
+                const AutoplayResult played = Autoplay(session, one);
+                ASSERT_TRUE(played.ok) << played.message;
+                ASSERT_EQ(played.floorsPlayed, std::vector<int>{next});
+            }
+            SqlitePreferenceStore store(file);
+            expected = {store.Values().begin(), store.Values().end()};
+        }
+    }
+    std::cout << "crash safety: " << acknowledgedInAll << " acknowledged writes, "
+              << killsAfterAFinish << " of 200 kills after a floor's finish\n";
+    EXPECT_GT(killsAfterAFinish, 20) << "too few kills came after a floor was finished";
+}
+
+}  // namespace
+}  // namespace telvanor
