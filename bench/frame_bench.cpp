@@ -1,0 +1,114 @@
+// One frame of the game's logic with the real scene of all 320 floors, as the headless
+// runner steps it (every component tick, due sequence steps, tweens, contacts), idle on the
+// game screen and during a move; and the whole game played by the autopilot, game time
+// against wall time.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+#include "content/floors_file.h"
+#include "core/swipe_controller.h"
+#include "sim/autopilot.h"
+#include "sim/sim_session.h"
+
+namespace telvanor {
+namespace {
+
+SimOptions ShippedGame() {
+    FloorsFile read = ReadFloorsFile(std::string(TELVANOR_SOURCE_DIR) + "/data/floors.txt");
+    if (!read.Ok()) {
+        throw std::runtime_error(read.errors.front());
+    }
+    SimOptions options;
+    options.floors = std::move(read.floors);
+    options.now = 1709294400;
+    return options;
+}
+
+// A run that has finished floor 1 and come to rest on floor 2, ready for swipes.
+void OnTheSecondFloor(SimSession& session, benchmark::State& state) {
+    AutoplayOptions first;
+    first.throughFloor = 1;
+    if (!Autoplay(session, first).ok) {
+        state.SkipWithError("floor 1 was not finished");
+    }
+    session.Wait(3.0);
+    session.Press(SimButton::Next);
+    session.Wait(10.0);
+}
+
+void FrameIdleOnTheGameScreen(benchmark::State& state) {
+    SimSession session(ShippedGame());
+    OnTheSecondFloor(session, state);
+    for (auto _ : state) {
+        session.RunFrames(1);
+    }
+    if (SwipeController::isMoving) {
+        state.SkipWithError("the cleaner moved");
+    }
+}
+BENCHMARK(FrameIdleOnTheGameScreen)->Unit(benchmark::kMicrosecond);
+
+// Only the frames in which the cleaner slides are timed; the swipes that start the moves
+// are not.
+void FrameDuringAMove(benchmark::State& state) {
+    SimSession session(ShippedGame());
+    OnTheSecondFloor(session, state);
+    constexpr std::array<SlideDirection, 4> DIRECTIONS = {
+        SlideDirection::Left, SlideDirection::Up, SlideDirection::Right, SlideDirection::Down};
+    std::size_t next = 0;
+    int swipesWithoutAMove = 0;
+    int moves = 0;
+    for (auto _ : state) {
+        if (!SwipeController::isMoving) {
+            ++moves;
+        }
+        while (!SwipeController::isMoving) {
+            if (++swipesWithoutAMove > 8) {
+                // The floor is finished, or the cleaner is stuck: on to the next floor.
+                session.Wait(3.0);
+                session.Press(SimButton::Next);
+                session.Wait(10.0);
+                swipesWithoutAMove = 0;
+            }
+            session.Swipe(DIRECTIONS[next++ % DIRECTIONS.size()]);
+        }
+        swipesWithoutAMove = 0;
+        const auto start = std::chrono::steady_clock::now();
+        session.RunFrames(1);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["moves"] = moves;
+}
+BENCHMARK(FrameDuringAMove)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// `telvanor sim --autoplay` of the whole game: every floor, its travels and dialogs.
+void AutoplayTheWholeGame(benchmark::State& state) {
+    const SimOptions options = ShippedGame();
+    double game = 0.0;
+    double wall = 0.0;
+    std::size_t floors = 0;
+    for (auto _ : state) {
+        SimSession session(options);
+        const auto start = std::chrono::steady_clock::now();
+        const AutoplayResult result = Autoplay(session, {});
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        game += session.GameTime();
+        floors = result.floorsPlayed.size();
+        if (!result.ok) {
+            state.SkipWithError(result.message.c_str());
+        }
+    }
+    state.counters["floors"] = static_cast<double>(floors);
+    state.counters["game_s"] = game / static_cast<double>(state.iterations());
+    state.counters["times_real_time"] = wall > 0.0 ? game / wall : 0.0;
+    state.counters["us_per_frame"] = wall / (game * SimOptions::DEFAULT_FPS) * 1e6;
+}
+BENCHMARK(AutoplayTheWholeGame)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+}  // namespace telvanor
