@@ -99,12 +99,13 @@ void FanRotator::StartRotate() {
 }
 
 Sequence FanRotator::Rotate() {
-    const glm::vec3 angles = GetTransform().LocalEulerAngles();
-    const glm::vec3 target(0.0f, 0.0f, Wrapped(angles.z) + STEP_DEGREES);
-    GetRuntime().Tweens().Rotate(Object(), target, STEP_SECONDS);
-    co_await Wait(STEP_SECONDS);
-    FinishTurn(*this, target);
-    StartRotate();
+    for (;;) {
+        const glm::vec3 angles = GetTransform().LocalEulerAngles();
+        const glm::vec3 target(0.0f, 0.0f, Wrapped(angles.z) + STEP_DEGREES);
+        GetRuntime().Tweens().Rotate(Object(), target, STEP_SECONDS);
+        co_await Wait(STEP_SECONDS);
+        FinishTurn(*this, target);
+    }
 }
 
 void FanRotator2::OnSceneStart() {
@@ -116,12 +117,13 @@ void FanRotator2::StartRotate() {
 }
 
 Sequence FanRotator2::Rotate() {
-    const glm::vec3 angles = GetTransform().LocalEulerAngles();
-    const glm::vec3 target(Wrapped(angles.x) + STEP_DEGREES, HELD_Y, HELD_Z);
-    GetRuntime().Tweens().Rotate(Object(), target, STEP_SECONDS);
-    co_await Wait(STEP_SECONDS);
-    FinishTurn(*this, target);
-    StartRotate();
+    for (;;) {
+        const glm::vec3 angles = GetTransform().LocalEulerAngles();
+        const glm::vec3 target(Wrapped(angles.x) + STEP_DEGREES, HELD_Y, HELD_Z);
+        GetRuntime().Tweens().Rotate(Object(), target, STEP_SECONDS);
+        co_await Wait(STEP_SECONDS);
+        FinishTurn(*this, target);
+    }
 }
 
 }  // namespace telvanor

@@ -86,7 +86,7 @@ class FanRotator final : public Component {
     Sequence Rotate();
 
   private:
-    // Each turn starts the next as a new sequence.
+    // One sequence for every turn, one after another: a turn allocates nothing.
     void StartRotate();
 };
 
@@ -103,7 +103,7 @@ class FanRotator2 final : public Component {
     Sequence Rotate();
 
   private:
-    // Each turn starts the next as a new sequence.
+    // One sequence for every turn, one after another: a turn allocates nothing.
     void StartRotate();
 };
 

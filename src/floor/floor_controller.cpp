@@ -19,6 +19,28 @@ bool HasWindowTag(const GameObject& object) {
     return object.Tag().find(tags::WINDOW) != std::string::npos;
 }
 
+// What the windows among `object` and its active descendants look like; stops at the first
+// dirty one. Walks the hierarchy in place, so the check that runs every frame allocates
+// nothing.
+void LookAtWindows(const GameObject& object, bool& sawClean, bool& sawDirty) {
+    if (HasWindowTag(object)) {
+        if (object.Tag() == tags::CLEAN_WINDOW) {
+            sawClean = true;
+        } else if (object.Tag() == tags::DIRTY_WINDOW) {
+            sawDirty = true;
+            return;
+        }
+    }
+    for (const GameObject* child : object.Children()) {
+        if (child->ActiveSelf()) {
+            LookAtWindows(*child, sawClean, sawDirty);
+            if (sawDirty) {
+                return;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 FloorController* FloorController::OnMainCamera(const Scene& scene) {
@@ -140,21 +162,13 @@ void FloorController::SliderFiller() {
 
 bool FloorController::CheckFinish(int floor) const {
     const GameObject* floorObject = FindFloor(floor);
-    if (floorObject == nullptr) {
+    if (floorObject == nullptr || !floorObject->ActiveInHierarchy()) {
         return false;
     }
-    bool result = false;
-    for (const GameObject* object : Scene::ActiveDescendants(*floorObject, true)) {
-        if (!HasWindowTag(*object)) {
-            continue;
-        }
-        if (object->Tag() == tags::CLEAN_WINDOW) {
-            result = true;
-        } else if (object->Tag() == tags::DIRTY_WINDOW) {
-            return false;
-        }
-    }
-    return result;
+    bool sawClean = false;
+    bool sawDirty = false;
+    LookAtWindows(*floorObject, sawClean, sawDirty);
+    return sawClean && !sawDirty;
 }
 
 }  // namespace telvanor

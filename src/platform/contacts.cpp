@@ -168,7 +168,9 @@ std::int64_t GridKey(int x, int y) {
     return (static_cast<std::int64_t>(x) << 32) ^ static_cast<std::uint32_t>(y);
 }
 
-int GridIndex(float v, float cell) { return static_cast<int>(std::floor(v / cell)); }
+int GridIndex(float v, float cell) {
+    return static_cast<int>(std::floor(v / cell));
+}
 
 }  // namespace
 
@@ -212,8 +214,8 @@ void ContactSystem::TestPair(Collider& a, Collider& b, const Collider::Bounds& a
         return;
     }
     const Pair key = std::minmax<const Collider*>(&a, &b);
-    now_.insert(key);
-    if (!touching_.contains(key)) {
+    now_.push_back(key);
+    if (!std::binary_search(touching_.begin(), touching_.end(), key)) {
         begun_.emplace_back(&a, &b);
     }
 }
@@ -245,8 +247,7 @@ void ContactSystem::FindContacts() {
         // Static neighbours from the grid cells the volume spans.
         ++query_;
         for (int x = GridIndex(ab.min.x, GRID_CELL); x <= GridIndex(ab.max.x, GRID_CELL); ++x) {
-            for (int y = GridIndex(ab.min.y, GRID_CELL); y <= GridIndex(ab.max.y, GRID_CELL);
-                 ++y) {
+            for (int y = GridIndex(ab.min.y, GRID_CELL); y <= GridIndex(ab.max.y, GRID_CELL); ++y) {
                 auto cell = grid_.find(GridKey(x, y));
                 if (cell == grid_.end()) {
                     continue;
@@ -264,6 +265,8 @@ void ContactSystem::FindContacts() {
             }
         }
     }
+    std::sort(now_.begin(), now_.end());
+    now_.erase(std::unique(now_.begin(), now_.end()), now_.end());
     touching_.swap(now_);
 
     for (auto [a, b] : begun_) {

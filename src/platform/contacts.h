@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <glm/vec3.hpp>
-#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -138,8 +137,9 @@ class ContactSystem {
     std::unordered_map<std::int64_t, std::vector<std::uint32_t>> grid_;
     std::vector<std::uint32_t> seenStamp_;  // per static collider: the query that last saw it
     std::uint32_t query_ = 0;
-    std::set<Pair> touching_;
-    std::set<Pair> now_;
+    // Sorted and without repeats; vectors, so that a frame reuses their memory.
+    std::vector<Pair> touching_;
+    std::vector<Pair> now_;
     unsigned long long seenChanges_ = ~0ull;
     std::vector<std::pair<Collider*, Collider*>> begun_;
 };

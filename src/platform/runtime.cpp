@@ -26,9 +26,9 @@ void Runtime::RunFrame(double time) {
 }
 
 void Runtime::RunStarts() {
-    std::vector<Component*> starting = scene_.TakePendingStarts();
-    Arrange(starting);
-    for (Component* c : starting) {
+    scene_.TakePendingStarts(startSnapshot_);
+    Arrange(startSnapshot_);
+    for (Component* c : startSnapshot_) {
         if (!c->started_) {
             c->started_ = true;
             c->OnSceneStart();

@@ -70,6 +70,8 @@ class Runtime {
     Platform* platform_ = nullptr;
     TickOrder tickOrder_ = TickOrder::AsAdded;
     std::uint64_t tickSeed_ = 0;
+    // This frame's lists, kept so that their memory is reused from frame to frame.
+    std::vector<Component*> startSnapshot_;
     std::vector<Component*> tickSnapshot_;
 };
 

@@ -149,14 +149,17 @@ void Scene::Unregister(const Component& component) {
     std::erase(pendingStarts_, &component);
 }
 
-std::vector<Component*> Scene::TakePendingStarts() {
-    std::vector<Component*> ready;
-    std::vector<Component*> waiting;
+void Scene::TakePendingStarts(std::vector<Component*>& ready) {
+    ready.clear();
+    std::size_t kept = 0;
     for (Component* c : pendingStarts_) {
-        (c->Object().ActiveInHierarchy() ? ready : waiting).push_back(c);
+        if (c->Object().ActiveInHierarchy()) {
+            ready.push_back(c);
+        } else {
+            pendingStarts_[kept++] = c;
+        }
     }
-    pendingStarts_.swap(waiting);
-    return ready;
+    pendingStarts_.resize(kept);
 }
 
 void Scene::RemoveDestroyed(double now) {

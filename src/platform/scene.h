@@ -55,7 +55,9 @@ class Scene {
 
     // The runtime's side: lifecycle lists and removal of destroyed objects.
     std::vector<Component*>& TickList() { return tickList_; }
-    std::vector<Component*> TakePendingStarts();
+    // Moves the waiting components whose objects are active now into `ready` (cleared first),
+    // in the order they were added; reuses both lists' memory.
+    void TakePendingStarts(std::vector<Component*>& ready);
     void RemoveDestroyed(double now);
     // Every component of every active object, in hierarchy order.
     void ForEachActiveComponent(const auto& visit) const {

@@ -1,10 +1,116 @@
 #include "platform/sequence.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/game_clock.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TELVANOR_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TELVANOR_ASAN 1
+#endif
+#endif
+#ifdef TELVANOR_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace telvanor {
+
+namespace {
+
+// Frames are kept in size classes of 64 bytes up to 4 KiB; bigger ones come and go.
+constexpr std::size_t FRAME_GRAIN = 64;
+constexpr std::size_t KEPT_CLASSES = 64;
+
+struct KeptFrame {
+    KeptFrame* next;
+};
+
+void Poison([[maybe_unused]] void* frame, [[maybe_unused]] std::size_t bytes) {
+#ifdef TELVANOR_ASAN
+    ASAN_POISON_MEMORY_REGION(frame, bytes);
+#endif
+}
+
+void Unpoison([[maybe_unused]] void* frame, [[maybe_unused]] std::size_t bytes) {
+#ifdef TELVANOR_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(frame, bytes);
+#endif
+}
+
+// One list of kept frames per size class and thread; the frames go back to the system as
+// the thread ends.
+class FrameKeeper {
+  public:
+    FrameKeeper() = default;
+    FrameKeeper(const FrameKeeper&) = delete;
+    FrameKeeper& operator=(const FrameKeeper&) = delete;
+    ~FrameKeeper() {
+        for (std::size_t c = 0; c < KEPT_CLASSES; ++c) {
+            while (KeptFrame* frame = Take(c)) {
+                ::operator delete(frame);
+            }
+        }
+    }
+
+    static std::size_t ClassOf(std::size_t size) { return (size + FRAME_GRAIN - 1) / FRAME_GRAIN; }
+    static std::size_t BytesOf(std::size_t sizeClass) { return sizeClass * FRAME_GRAIN; }
+
+    KeptFrame* Take(std::size_t sizeClass) {
+        KeptFrame* frame = heads_[sizeClass];
+        if (frame != nullptr) {
+            Unpoison(frame, BytesOf(sizeClass));
+            heads_[sizeClass] = frame->next;
+        }
+        return frame;
+    }
+
+    void Keep(void* memory, std::size_t sizeClass) {
+#ifdef TELVANOR_ASAN
+        if (__asan_address_is_poisoned(memory) != 0) {
+            std::fputs("a sequence's frame was freed twice\n", stderr);
+            std::abort();
+        }
+#endif
+        auto* frame = static_cast<KeptFrame*>(memory);
+        frame->next = heads_[sizeClass];
+        heads_[sizeClass] = frame;
+        Poison(frame, BytesOf(sizeClass));
+    }
+
+  private:
+    KeptFrame* heads_[KEPT_CLASSES] = {};
+};
+
+FrameKeeper& Keeper() {
+    thread_local FrameKeeper keeper;
+    return keeper;
+}
+
+}  // namespace
+
+void* SequenceFrames::Allocate(std::size_t size) {
+    const std::size_t sizeClass = FrameKeeper::ClassOf(size);
+    if (sizeClass >= KEPT_CLASSES) {
+        return ::operator new(size);
+    }
+    if (KeptFrame* frame = Keeper().Take(sizeClass)) {
+        return frame;
+    }
+    return ::operator new(FrameKeeper::BytesOf(sizeClass));
+}
+
+void SequenceFrames::Free(void* frame, std::size_t size) noexcept {
+    const std::size_t sizeClass = FrameKeeper::ClassOf(size);
+    if (sizeClass >= KEPT_CLASSES) {
+        ::operator delete(frame);
+        return;
+    }
+    Keeper().Keep(frame, sizeClass);
+}
 
 void Wait::await_suspend(Sequence::Handle handle) const {
     handle.promise().scheduler->Suspend(handle, seconds);

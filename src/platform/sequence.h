@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -11,6 +12,16 @@ namespace telvanor {
 class Component;
 class GameClock;
 class SequenceScheduler;
+
+// Where the coroutine frames of sequences live: a frame that ends is kept, by its size, and
+// given to the next sequence of that size, so the sequences a game starts again and again
+// (a fan's turns, the tutorial hand's strokes) allocate nothing once it has run a while.
+// Under AddressSanitizer a kept frame is poisoned, so a use after the end or a second free
+// is still reported.
+struct SequenceFrames {
+    static void* Allocate(std::size_t size);
+    static void Free(void* frame, std::size_t size) noexcept;
+};
 
 // A long action of a component, written as a C++20 coroutine returning Sequence:
 //
@@ -33,6 +44,11 @@ class Sequence {
     struct promise_type {
         SequenceScheduler* scheduler = nullptr;
         std::exception_ptr error;
+
+        static void* operator new(std::size_t size) { return SequenceFrames::Allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            SequenceFrames::Free(frame, size);
+        }
 
         Sequence get_return_object() {
             return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
