@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <ostream>
@@ -46,8 +47,13 @@ struct Window {
         if (window != nullptr) {
             SDL_DestroyWindow(window);
         }
-        SDL_Quit();
+        // Headless runs leave the GL driver loaded to the end, so that leak reports name
+        // Mesa's libraries (which the tests' suppressions cover) rather than unloaded code.
+        if (!keepDriver) {
+            SDL_Quit();
+        }
     }
+    bool keepDriver = false;
 };
 
 bool HasDisplay() {
@@ -169,6 +175,7 @@ class Game {
         renderer_->Draw(runtime_, scene_.mainCamera, scene_.canvas, width, height);
     }
 
+    const GlRenderer& Renderer() const { return *renderer_; }
     void MakeRenderer() { renderer_ = std::make_unique<GlRenderer>(); }
     SdlInput& GetInput() { return input_; }
     SdlDevice& GetDevice() { return device_; }
@@ -195,6 +202,7 @@ int RunHeadless(const DesktopOptions& options, std::ostream& out, std::ostream& 
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Window window;
+    window.keepDriver = true;
     if (!OpenWindow(window, options, true, err)) {
         return 1;
     }
@@ -273,6 +281,14 @@ int RunHeadless(const DesktopOptions& options, std::ostream& out, std::ostream& 
     if (!WritePng(*options.screenshot, options.width, options.height, flipped)) {
         err << "telvanor: cannot write " << options.screenshot->string() << '\n';
         return 1;
+    }
+    // Beside the picture: where each window's centre is in it and which look it has.
+    std::filesystem::path probeFile = *options.screenshot;
+    probeFile += ".windows";
+    std::ofstream probes(probeFile);
+    for (const auto& probe : game.Renderer().ProbeWindows(options.width, options.height)) {
+        probes << static_cast<int>(probe.pixel.x) << ' ' << static_cast<int>(probe.pixel.y) << ' '
+               << probe.look << '\n';
     }
     out << "saved " << options.screenshot->string() << " after " << frame << " frames\n";
     return 0;

@@ -19,6 +19,8 @@ namespace telvanor {
 namespace {
 
 constexpr const char* FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Farther than this to the side of the camera, nothing shows in the view.
+constexpr float CULL_DISTANCE = 70.0f;
 const glm::vec4 SKY{0.56f, 0.78f, 0.96f, 1.0f};
 
 GLuint Compile(GLenum kind, const char* source) {
@@ -259,6 +261,7 @@ void GlRenderer::Draw(Runtime& runtime, const GameObject* camera, const GameObje
         const glm::mat4 projection =
             glm::perspective(glm::radians(fov), 9.0f / 16.0f, nearPlane, farPlane);
         viewProjection_ = projection * view;
+        cameraPosition_ = camera->GetTransform().Position();
         glEnable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
@@ -292,6 +295,31 @@ void GlRenderer::Draw(Runtime& runtime, const GameObject* camera, const GameObje
     }
 }
 
+std::vector<GlRenderer::WindowProbe> GlRenderer::ProbeWindows(int drawableWidth,
+                                                              int drawableHeight) const {
+    std::vector<WindowProbe> probes;
+    for (const GameObject* object : drawn_) {
+        const MeshRenderer* renderer = object->GetComponent<MeshRenderer>();
+        if (renderer == nullptr || renderer->mesh != "window" ||
+            renderer->CurrentMaterial() == nullptr) {
+            continue;
+        }
+        const glm::vec4 clip = viewProjection_ * glm::vec4(object->GetTransform().Position(), 1.0f);
+        if (clip.w <= 0.0f) {
+            continue;
+        }
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        const glm::vec2 pixel(
+            static_cast<float>(view_.x) + (ndc.x + 1.0f) * 0.5f * static_cast<float>(view_.w),
+            static_cast<float>(view_.y) + (1.0f - ndc.y) * 0.5f * static_cast<float>(view_.h));
+        if (pixel.x >= 0 && pixel.y >= 0 && pixel.x < static_cast<float>(drawableWidth) &&
+            pixel.y < static_cast<float>(drawableHeight)) {
+            probes.push_back({pixel, renderer->CurrentMaterial()->Name()});
+        }
+    }
+    return probes;
+}
+
 void GlRenderer::DrawBox(const glm::mat4& model, const glm::vec4& color, int look, float shine,
                          float shineWidth) {
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
@@ -305,9 +333,12 @@ void GlRenderer::DrawBox(const glm::mat4& model, const glm::vec4& color, int loo
 }
 
 void GlRenderer::DrawMeshes(Runtime& runtime, const glm::mat4& /*viewProjection*/) {
-    std::vector<GameObject*> objects;
+    std::vector<GameObject*>& objects = drawn_;
+    objects.clear();
     for (GameObject* root : runtime.GetScene().Roots()) {
-        if (root->GetComponent<Canvas>() == nullptr) {
+        // Buildings far to the side of the camera are out of the 9:16 view: skip them whole.
+        const float aside = std::abs(root->GetTransform().Position().x - cameraPosition_.x);
+        if (root->GetComponent<Canvas>() == nullptr && aside < CULL_DISTANCE) {
             Scene::ActiveDescendants(*root, objects, true);
         }
     }
@@ -390,10 +421,7 @@ void GlRenderer::DrawCleaner(const GameObject& object, const glm::mat4& model, d
 }
 
 void GlRenderer::DrawParticles(Runtime& runtime) {
-    std::vector<GameObject*> objects;
-    for (GameObject* root : runtime.GetScene().Roots()) {
-        Scene::ActiveDescendants(*root, objects, true);
-    }
+    const std::vector<GameObject*>& objects = drawn_;  // those DrawMeshes found in view
     const double time = runtime.Clock().Time();
     static const std::array<glm::vec4, 5> colors = {
         glm::vec4(1.0f, 0.35f, 0.35f, 1.0f), glm::vec4(1.0f, 0.85f, 0.25f, 1.0f),

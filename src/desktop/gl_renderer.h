@@ -5,9 +5,12 @@
 #include <epoxy/gl.h>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace telvanor {
 
@@ -33,6 +36,14 @@ class GlRenderer {
 
     void Draw(Runtime& runtime, const GameObject* camera, const GameObject* canvas,
               int drawableWidth, int drawableHeight);
+
+    // Where the centre of every window drawn last frame fell in the drawable area (pixels
+    // from the top-left corner) and the name of its look, for tests that sample the picture.
+    struct WindowProbe {
+        glm::vec2 pixel;
+        std::string look;
+    };
+    std::vector<WindowProbe> ProbeWindows(int drawableWidth, int drawableHeight) const;
 
   private:
     struct TextTexture {
@@ -68,6 +79,8 @@ class GlRenderer {
     int frame_ = 0;
     SDL_Rect view_{};
     glm::mat4 viewProjection_{1.0f};
+    glm::vec3 cameraPosition_{0.0f};
+    std::vector<GameObject*> drawn_;
 };
 
 }  // namespace telvanor
