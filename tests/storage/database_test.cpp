@@ -11,6 +11,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "storage/sqlite_preference_store.h"
 #include "storage/storage_error.h"
@@ -281,9 +282,11 @@ TEST(Database, UpgradesAnOlderFileAndKeepsItsData) {
     const fs::path file = folder / "telvanor.db";
     SqlitePreferenceStore(file).SetInt("currentFloor", 42);
 
-    const std::array<std::string_view, 2> newer = {
-        Database::SchemaSteps()[0],
-        "CREATE TABLE outbox (event TEXT NOT NULL); INSERT INTO outbox VALUES ('upgraded');"};
+    // The game's schema with one more step after it.
+    std::vector<std::string_view> newer(Database::SchemaSteps().begin(),
+                                        Database::SchemaSteps().end());
+    newer.push_back(
+        "CREATE TABLE outbox (event TEXT NOT NULL); INSERT INTO outbox VALUES ('upgraded');");
     {
         auto database = std::make_shared<Database>(file, newer);
         EXPECT_EQ(SqlitePreferenceStore(database).GetInt("currentFloor"), 42);
@@ -297,6 +300,21 @@ TEST(Database, UpgradesAnOlderFileAndKeepsItsData) {
         ASSERT_TRUE(count.Step());
         EXPECT_EQ(count.ColumnInt(0), 1);
     }
+}
+
+// A file of the first release (preferences only) gets the analytics outbox's tables.
+TEST(Database, AFileOfTheFirstVersionGetsTheOutbox) {
+    TempFolder folder;
+    const fs::path file = folder / "telvanor.db";
+    {
+        auto database = std::make_shared<Database>(file, Database::SchemaSteps().first(1));
+        SqlitePreferenceStore(database).SetInt("currentFloor", 42);
+    }
+    auto database = std::make_shared<Database>(file);
+    EXPECT_EQ(SqlitePreferenceStore(database).GetInt("currentFloor"), 42);
+    Statement dropped(*database, "SELECT value FROM outbox_counter WHERE name = 'dropped'");
+    ASSERT_TRUE(dropped.Step());
+    EXPECT_EQ(dropped.ColumnInt(0), 0);
 }
 
 }  // namespace
