@@ -68,8 +68,10 @@ void MakeForeign(const fs::path& file, std::int32_t applicationId, bool keepLog)
 // A database of ours from a newer version of the game. With keepLog, its last change
 // stays in the write-ahead log, as when that version was killed.
 void MakeNewer(const fs::path& file, bool keepLog) {
-    const std::array<std::string_view, 2> newer = {Database::SchemaSteps()[0],
-                                                   "CREATE TABLE outbox (event TEXT);"};
+    // The game's schema with one more step after it.
+    std::vector<std::string_view> newer(Database::SchemaSteps().begin(),
+                                        Database::SchemaSteps().end());
+    newer.push_back("CREATE TABLE outbox (event TEXT);");
     { Database database(file, newer); }
     if (keepLog) {
         sqlite3* connection = nullptr;
@@ -166,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const fs::path& f) { MakeForeign(f, 0x12345678, true); },
                 "its application id is 0x12345678"},
         BadFile{"FromANewerVersion", [](const fs::path& f) { MakeNewer(f, false); },
-                "newer version of Telvanor (data version 2; this version reads up to 1)"},
+                "newer version of Telvanor (data version 3; this version reads up to 2)"},
         BadFile{"FromANewerVersionWithAnUnappliedLog",
                 [](const fs::path& f) { MakeNewer(f, true); }, "newer version of Telvanor"},
         BadFile{"AFolder", [](const fs::path& f) { fs::create_directory(f); }, "is a folder"}),
