@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "app/analytics_command.h"
 #include "app/levels_command.h"
 
 namespace telvanor {
@@ -11,6 +12,7 @@ namespace telvanor {
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         {"levels", "check, solve and generate the floors (telvanor levels --help)", &RunLevels},
+        {"analytics", "the outbox of events for the collector: status, dump, flush", &RunAnalytics},
     };
     return commands;
 }
