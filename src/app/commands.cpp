@@ -6,12 +6,15 @@
 
 #include "app/analytics_command.h"
 #include "app/levels_command.h"
+#include "app/sim_command.h"
 
 namespace telvanor {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         {"levels", "check, solve and generate the floors (telvanor levels --help)", &RunLevels},
+        {"sim", "run the game headless from a script, or play it all (telvanor sim --help)",
+         &RunSim},
         {"analytics", "the outbox of events for the collector: status, dump, flush", &RunAnalytics},
     };
     return commands;
