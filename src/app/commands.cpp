@@ -3,9 +3,12 @@
 #include <charconv>
 #include <ostream>
 #include <string>
+#include <utility>
 
+#include "app/analytics_command.h"
 #include "app/data_files.h"
 #include "app/levels_command.h"
+#include "app/sim_command.h"
 #include "desktop/desktop_game.h"
 
 namespace telvanor {
@@ -35,8 +38,10 @@ bool ParseInt(std::string_view text, int& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
-int RunPlayCommand(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+int RunPlayCommand(std::span<const std::string_view> args, const SceneSettings& scene,
+                   std::ostream& out, std::ostream& err) {
     DesktopOptions options;
+    options.scene = scene;
     options.floorsFile = ShippedFloorsFile();
     bool secondsGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -88,19 +93,53 @@ int RunPlayCommand(std::span<const std::string_view> args, std::ostream& out, st
     return RunDesktopGame(options, out, err);
 }
 
+// `telvanor play`: the default settings file.
+int RunPlayWithDefaultSettings(std::span<const std::string_view> args, std::ostream& out,
+                               std::ostream& err) {
+    std::optional<GameSettings> settings = LoadSettings(std::nullopt, err);
+    if (!settings) {
+        return 2;
+    }
+    return RunPlayCommand(args, settings->scene, out, err);
+}
+
 }  // namespace
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         {"levels", "check, solve and generate the floors (telvanor levels --help)", &RunLevels},
         {"play", "play in a window, or save a headless frame (telvanor play --help)",
-         &RunPlayCommand},
+         &RunPlayWithDefaultSettings},
+        {"sim", "run the game headless from a script, or play it all (telvanor sim --help)",
+         &RunSim},
+        {"analytics", "the outbox of events for the collector: status, dump, flush", &RunAnalytics},
     };
     return commands;
 }
 
-int RunPlay(std::ostream& out, std::ostream& err) {
-    return RunPlayCommand({}, out, err);
+std::optional<GameSettings> LoadSettings(const std::optional<std::filesystem::path>& settingsFile,
+                                         std::ostream& err) {
+    const std::filesystem::path file = settingsFile ? *settingsFile : DefaultSettingsFile();
+    if (file.empty()) {
+        return GameSettings{};  // no home folder: nothing to read, the build's defaults
+    }
+    SettingsRead read = ReadSettingsFile(file, settingsFile.has_value());
+    for (const std::string& error : read.errors) {
+        err << error << '\n';
+    }
+    if (!read.settings) {
+        err << "telvanor: the settings file has a problem, so the game does not start\n";
+    }
+    return std::move(read.settings);
+}
+
+int RunPlay(const std::optional<std::filesystem::path>& settingsFile, std::ostream& out,
+            std::ostream& err) {
+    std::optional<GameSettings> settings = LoadSettings(settingsFile, err);
+    if (!settings) {
+        return 2;
+    }
+    return RunPlayCommand({}, settings->scene, out, err);
 }
 
 }  // namespace telvanor

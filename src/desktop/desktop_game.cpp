@@ -153,7 +153,7 @@ class Game {
             return false;
         }
         runtime_.SetPlatform(platform_);
-        scene_ = BuildGameScene(runtime_.GetScene(), floors.floors);
+        scene_ = BuildGameScene(runtime_.GetScene(), floors.floors, options_.scene);
         return true;
     }
 

@@ -5,12 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "content/scene_builder.h"
+
 namespace telvanor {
 
 // How the desktop game is started: in a window on the player's display, or headless to
 // take one picture of what the window would show after a scripted run.
 struct DesktopOptions {
     std::filesystem::path floorsFile;  // the shipped floors file
+    SceneSettings scene;               // the privacy page and the services' settings
     int width = 540;
     int height = 960;
     // When set, the run is headless (offscreen video, dummy audio, progress kept in memory)

@@ -28,6 +28,8 @@ class SqlitePreferenceStore final : public PreferenceStore {
     // it cannot be (disk full, file deleted, I/O error); the store then still holds, and
     // reads, the value it had before.
     void SetInt(std::string_view key, std::int32_t value) override;
+    // Every stored key with its value, as read and written so far.
+    const std::map<std::string, std::int32_t, std::less<>>& Values() const { return values_; }
 
   private:
     std::shared_ptr<Database> database_;

@@ -1,0 +1,249 @@
+#include "app/sim_command.h"
+
+#include <charconv>
+#include <chrono>
+#include <exception>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "app/data_files.h"
+#include "content/floors_file.h"
+#include "sim/autopilot.h"
+#include "sim/sim_runner.h"
+#include "sim/sim_script.h"
+#include "sim/sim_session.h"
+#include "storage/storage_error.h"
+
+namespace telvanor {
+
+namespace {
+
+constexpr int MAX_FPS = 1000;
+constexpr int MAX_SCREEN_PIXELS = 100'000;
+// About 3000 years either side of 1970: far beyond any clock the game meets, well inside what
+// the time types hold.
+constexpr std::int64_t MAX_EPOCH_SECONDS = 100'000'000'000;
+
+constexpr std::string_view USAGE =
+    "Usage: telvanor sim [--script FILE|-] [--floors FILE] [--pref KEY=INT]... [--data-dir DIR]\n"
+    "                    [--seed N] [--fps N] [--screen WxH] [--now EPOCH] [--trace]\n"
+    "       telvanor sim --autoplay [--through FLOOR] [options as above]\n"
+    "\n"
+    "Runs the whole game without a window, driven by a script (from FILE, or standard input\n"
+    "for - or no --script), one command a line; see docs/sim.md.\n"
+    "\n"
+    "  --script FILE   the script; - for standard input\n"
+    "  --floors FILE   floors laid over the game's own floors file\n"
+    "  --pref KEY=INT  written to the store before the scene starts (repeatable)\n"
+    "  --data-dir DIR  use the durable store in DIR instead of one in memory\n"
+    "  --seed N        seed of the random draws (default 1)\n"
+    "  --fps N         frames per second of game time (default 60)\n"
+    "  --screen WxH    screen size in pixels (default 1080x1920)\n"
+    "  --now EPOCH     UTC seconds since 1970 at the start (default: now)\n"
+    "  --trace         print every event as a JSON line\n"
+    "  --autoplay      play from here through every floor by the solver, with a line per\n"
+    "                  floor and a summary\n"
+    "  --through FLOOR with --autoplay: stop once FLOOR is finished\n";
+
+struct SimArguments {
+    SimOptions options;
+    std::optional<std::string> script;
+    std::filesystem::path floorsOverlay;
+    bool autoplay = false;
+    int throughFloor = 0;
+    bool help = false;
+};
+
+struct BadArgument {
+    std::string reason;
+};
+
+template <typename Number>
+Number ParseNumber(std::string_view text, std::string_view option, Number lowest, Number highest) {
+    Number value{};
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
+        value < lowest || value > highest) {
+        std::ostringstream reason;
+        reason << option << " takes a whole number from " << lowest << " to " << highest
+               << ", not '" << text << "'";
+        throw BadArgument{reason.str()};
+    }
+    return value;
+}
+
+std::pair<std::string, std::int32_t> ParsePref(std::string_view text) {
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos || equals == 0) {
+        throw BadArgument{"--pref takes KEY=INT, not '" + std::string(text) + "'"};
+    }
+    return {std::string(text.substr(0, equals)),
+            ParseNumber<std::int32_t>(text.substr(equals + 1),
+                                      "--pref " + std::string(text.substr(0, equals)) + "=",
+                                      std::numeric_limits<std::int32_t>::min(),
+                                      std::numeric_limits<std::int32_t>::max())};
+}
+
+void ParseScreen(std::string_view text, SimOptions& options) {
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos) {
+        throw BadArgument{"--screen takes WIDTHxHEIGHT in pixels, not '" + std::string(text) + "'"};
+    }
+    options.screenWidth =
+        ParseNumber<int>(text.substr(0, x), "--screen's width", 1, MAX_SCREEN_PIXELS);
+    options.screenHeight =
+        ParseNumber<int>(text.substr(x + 1), "--screen's height", 1, MAX_SCREEN_PIXELS);
+}
+
+SimArguments ParseArguments(std::span<const std::string_view> args) {
+    SimArguments parsed;
+    SimOptions& options = parsed.options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        auto value = [&]() -> std::string_view {
+            if (i + 1 >= args.size()) {
+                throw BadArgument{std::string(arg) + " needs a value"};
+            }
+            return args[++i];
+        };
+        if (arg == "-h" || arg == "--help") {
+            parsed.help = true;
+        } else if (arg == "--script") {
+            parsed.script = std::string(value());
+        } else if (arg == "--floors") {
+            parsed.floorsOverlay = std::string(value());
+        } else if (arg == "--pref") {
+            options.prefs.push_back(ParsePref(value()));
+        } else if (arg == "--data-dir") {
+            const std::string_view dir = value();
+            if (dir.empty()) {
+                throw BadArgument{"--data-dir needs a directory"};
+            }
+            options.dataDir = std::string(dir);
+        } else if (arg == "--seed") {
+            options.seed = ParseNumber<std::uint64_t>(value(), "--seed", 0,
+                                                      std::numeric_limits<std::uint64_t>::max());
+        } else if (arg == "--fps") {
+            options.fps = ParseNumber<int>(value(), "--fps", 1, MAX_FPS);
+        } else if (arg == "--screen") {
+            ParseScreen(value(), options);
+        } else if (arg == "--now") {
+            options.now =
+                ParseNumber<std::int64_t>(value(), "--now", -MAX_EPOCH_SECONDS, MAX_EPOCH_SECONDS);
+        } else if (arg == "--trace") {
+            options.trace = true;
+        } else if (arg == "--autoplay") {
+            parsed.autoplay = true;
+        } else if (arg == "--through") {
+            parsed.throughFloor = ParseNumber<int>(value(), "--through", 1, 4001);
+        } else {
+            throw BadArgument{"unknown option '" + std::string(arg) + "'"};
+        }
+    }
+    if (parsed.autoplay && parsed.script) {
+        throw BadArgument{"--autoplay plays by itself and takes no --script"};
+    }
+    if (parsed.throughFloor != 0 && !parsed.autoplay) {
+        throw BadArgument{"--through goes with --autoplay"};
+    }
+    return parsed;
+}
+
+std::optional<std::string> ReadScript(const std::optional<std::string>& source, std::ostream& err) {
+    std::ostringstream text;
+    if (!source || *source == "-") {
+        text << std::cin.rdbuf();
+        return text.str();
+    }
+    std::ifstream file(*source, std::ios::binary);
+    if (!file) {
+        err << "telvanor sim: cannot read the script " << *source << '\n';
+        return std::nullopt;
+    }
+    text << file.rdbuf();
+    return text.str();
+}
+
+int RunAutoplay(SimSession& session, int throughFloor, std::ostream& out, std::ostream& err) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    AutoplayOptions options;
+    options.throughFloor = throughFloor;
+    options.report = &out;
+    const AutoplayResult result = Autoplay(session, options);
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double game = session.GameTime();
+    out << std::fixed << std::setprecision(1) << result.floorsPlayed.size() << " floors, "
+        << result.swipes << " swipes, game time " << game << " s, wall time "
+        << std::setprecision(2) << wall << " s, " << std::setprecision(0)
+        << (wall > 0.0 ? game / wall : 0.0) << " times real time\n";
+    if (!result.ok) {
+        err << "telvanor sim: " << result.message << '\n';
+        return SIM_EXIT_UNSOLVED;
+    }
+    return SIM_EXIT_OK;
+}
+
+}  // namespace
+
+int RunSim(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+    SimArguments parsed;
+    try {
+        parsed = ParseArguments(args);
+    } catch (const BadArgument& bad) {
+        err << "telvanor sim: " << bad.reason << "; see telvanor sim --help\n";
+        return SIM_EXIT_BAD_INPUT;
+    }
+    if (parsed.help) {
+        out << USAGE;
+        return SIM_EXIT_OK;
+    }
+
+    SimScript script;
+    if (!parsed.autoplay) {
+        std::optional<std::string> text = ReadScript(parsed.script, err);
+        if (!text) {
+            return SIM_EXIT_BAD_INPUT;
+        }
+        script = ParseSimScript(*text);
+        if (script.error) {
+            err << *script.error << '\n';
+            return SIM_EXIT_BAD_INPUT;
+        }
+    }
+
+    FloorsFile floors = LoadGameFloors(ShippedFloorsFile(), parsed.floorsOverlay);
+    if (!floors.Ok()) {
+        for (const std::string& error : floors.errors) {
+            err << error << '\n';
+        }
+        return SIM_EXIT_BAD_INPUT;
+    }
+    parsed.options.floors = std::move(floors.floors);
+    parsed.options.out = &out;
+
+    try {
+        SimSession session(std::move(parsed.options));
+        if (parsed.autoplay) {
+            return RunAutoplay(session, parsed.throughFloor, out, err);
+        }
+        return RunSimScript(session, script, out, err);
+    } catch (const StorageError& error) {
+        err << "telvanor sim: " << error.what() << '\n';
+        return SIM_EXIT_FAILED;
+    } catch (const std::filesystem::filesystem_error& error) {
+        err << "telvanor sim: " << error.what() << '\n';
+        return SIM_EXIT_FAILED;
+    } catch (const std::exception& error) {
+        // A fault of the game itself: say so rather than end on an uncaught exception.
+        err << "telvanor sim: the game stopped with an error: " << error.what() << '\n';
+        return SIM_EXIT_FAILED;
+    }
+}
+
+}  // namespace telvanor

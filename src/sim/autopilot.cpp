@@ -1,0 +1,333 @@
+#include "sim/autopilot.h"
+
+#include <deque>
+#include <ostream>
+
+#include "cleaner/cleaner_controller.h"
+#include "cleaner/start_windows.h"
+#include "content/move_graph.h"
+#include "content/solver.h"
+#include "core/catalogue.h"
+#include "core/game_state.h"
+#include "core/swipe_controller.h"
+#include "platform/game_object.h"
+#include "platform/scene.h"
+#include "sim/sim_session.h"
+#include "ui/button_handler.h"
+
+namespace telvanor {
+
+namespace {
+
+// Longest a step of play may take before the run counts as stuck: travels take a second or
+// two, the slowest dialogs a few.
+constexpr double STEP_LIMIT_SECONDS = 30.0;
+constexpr int MAX_REPLANS = 50;
+constexpr int STILL_FRAMES = 3;
+constexpr int LAST_FLOOR_MARK = 317;    // "currentFloor" after the last floor is finished
+constexpr float HOME_PLAY_Y = -625.0f;  // Play's place on the home screen
+
+bool TakenSweeps(const MoveGraph& graph, const MoveGraph::Move& move,
+                 const std::vector<bool>& clean) {
+    for (int window : graph.SweptBy(move)) {
+        if (!clean[static_cast<std::size_t>(window)]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The nearest move, through moves that clean nothing, that cleans a dirty window; repeated
+// until every window is clean. Nothing when some dirty window can no longer be reached.
+std::optional<std::vector<SlideDirection>> GreedyFrom(const MoveGraph& graph, int at,
+                                                      std::vector<bool> clean) {
+    std::vector<SlideDirection> swipes;
+    auto anyDirty = [&] {
+        for (bool c : clean) {
+            if (!c) {
+                return true;
+            }
+        }
+        return false;
+    };
+    clean[static_cast<std::size_t>(at)] = true;  // the first move sweeps the cleaner's own window
+    while (anyDirty()) {
+        struct Step {
+            int from;
+            const MoveGraph::Move* move;
+        };
+        std::vector<std::optional<Step>> cameBy(static_cast<std::size_t>(graph.WindowCount()));
+        std::vector<bool> seen(static_cast<std::size_t>(graph.WindowCount()), false);
+        std::deque<int> queue{at};
+        seen[static_cast<std::size_t>(at)] = true;
+        std::optional<Step> found;
+        while (!queue.empty() && !found) {
+            const int stop = queue.front();
+            queue.pop_front();
+            for (const MoveGraph::Move& move : graph.MovesFrom(stop)) {
+                if (TakenSweeps(graph, move, clean)) {
+                    found = Step{stop, &move};
+                    break;
+                }
+                if (!seen[static_cast<std::size_t>(move.to)]) {
+                    seen[static_cast<std::size_t>(move.to)] = true;
+                    cameBy[static_cast<std::size_t>(move.to)] = Step{stop, &move};
+                    queue.push_back(move.to);
+                }
+            }
+        }
+        if (!found) {
+            return std::nullopt;
+        }
+        std::vector<SlideDirection> way{found->move->direction};
+        for (int stop = found->from; stop != at;) {
+            const Step& step = *cameBy[static_cast<std::size_t>(stop)];
+            way.insert(way.begin(), step.move->direction);
+            stop = step.from;
+        }
+        swipes.insert(swipes.end(), way.begin(), way.end());
+        for (int window : graph.SweptBy(*found->move)) {
+            clean[static_cast<std::size_t>(window)] = true;
+        }
+        at = found->move->to;
+    }
+    return swipes;
+}
+
+int CurrentFloor(SimSession& session) {
+    return session.Store().GetInt(keys::CURRENT_FLOOR);
+}
+
+// The cleaner hangs still on its floor and a swipe would move it.
+bool ReadyForSwipes(SimSession& session, const glm::vec3& before) {
+    const GameScene& game = session.Game();
+    return ButtonHandler::PlayPressed && CleanerController::startTheGame &&
+           !SwipeController::isMoving && SwipeController::acceptInput &&
+           session.Store().GetInt(keys::CURRENT_LEVEL) == CurrentFloor(session) &&
+           game.cleaner->GetTransform().Position() == before &&
+           game.swipe->CurrentPositionRow() > 0 && game.swipe->CurrentPositionColumn() > 0;
+}
+
+enum class Readiness { Ready, FloorMovedOn, Stuck };
+
+// Runs frames until the cleaner is ready for the next swipe, or the floor has been finished.
+Readiness WaitUntilReady(SimSession& session, int floor) {
+    glm::vec3 before = session.Game().cleaner->GetTransform().Position();
+    Readiness outcome = Readiness::Stuck;
+    int stillFrames = 0;
+    auto settled = [&] {
+        if (session.Store().GetInt(keys::CURRENT_FLOOR) != floor) {
+            outcome = Readiness::FloorMovedOn;
+            return true;
+        }
+        // Still for a few frames running: a travel's first frame has not moved the figure yet.
+        stillFrames = ReadyForSwipes(session, before) ? stillFrames + 1 : 0;
+        before = session.Game().cleaner->GetTransform().Position();
+        if (stillFrames >= STILL_FRAMES) {
+            outcome = Readiness::Ready;
+        }
+        return outcome == Readiness::Ready;
+    };
+    session.RunUntil(settled, STEP_LIMIT_SECONDS);
+    return outcome;
+}
+
+bool AnyDirtyWindow(SimSession& session, int floor) {
+    const GameObject* object =
+        session.GetRuntime().GetScene().Find(catalogue::FloorObjectName(floor));
+    if (object == nullptr) {
+        return false;
+    }
+    for (const GameObject* window : Scene::ActiveDescendants(*object)) {
+        if (window->Tag() == "dirtyWindow") {
+            return true;
+        }
+    }
+    return false;
+}
+
+GridCell CleanerCell(SimSession& session) {
+    return {session.Game().swipe->CurrentPositionRow(),
+            session.Game().swipe->CurrentPositionColumn()};
+}
+
+std::string FloorText(int floor) {
+    return "floor " + std::to_string(floor);
+}
+
+}  // namespace
+
+std::optional<std::vector<SlideDirection>> PlanFromScene(SimSession& session, std::string& why) {
+    const int floor = CurrentFloor(session);
+    auto layout = session.Floors().find(floor);
+    if (layout == session.Floors().end()) {
+        why = FloorText(floor) + " is not a floor of the game";
+        return std::nullopt;
+    }
+    const GridCell at = CleanerCell(session);
+    const MoveGraph graph(layout->second.grid, BoundsOfFloor(floor), at);
+    if (graph.Start() < 0) {
+        why = "the cleaner hangs on no window of " + FloorText(floor);
+        return std::nullopt;
+    }
+    std::vector<bool> clean(static_cast<std::size_t>(graph.WindowCount()), false);
+    bool untouched = true;
+    if (const GameObject* object =
+            session.GetRuntime().GetScene().Find(catalogue::FloorObjectName(floor))) {
+        for (const GameObject* window : Scene::ActiveDescendants(*object)) {
+            const std::size_t comma = window->Name().find(',');
+            if (window->Tag() != "cleanWindow" || comma == std::string::npos) {
+                continue;
+            }
+            const int index = graph.IndexOf({std::stoi(window->Name().substr(0, comma)),
+                                             std::stoi(window->Name().substr(comma + 1))});
+            if (index >= 0) {
+                clean[static_cast<std::size_t>(index)] = true;
+                untouched = false;
+            }
+        }
+    }
+    if (untouched && StartWindow(floor) && *StartWindow(floor) == at) {
+        FloorSolution solution = SolveFloor(graph);
+        if (solution.Finishable()) {
+            return solution.swipes;
+        }
+    }
+    std::optional<std::vector<SlideDirection>> way = GreedyFrom(graph, graph.Start(), clean);
+    if (!way) {
+        why = FloorText(floor) + " cannot be finished from window " + std::to_string(at.row) + "," +
+              std::to_string(at.column);
+    }
+    return way;
+}
+
+AutopilotResult SolveCurrentFloor(SimSession& session) {
+    AutopilotResult result;
+    const int floor = CurrentFloor(session);
+    auto fail = [&](std::string message) {
+        result.ok = false;
+        result.message = std::move(message);
+        return result;
+    };
+    for (int plans = 0; plans <= MAX_REPLANS; ++plans) {
+        Readiness readiness = WaitUntilReady(session, floor);
+        if (readiness == Readiness::FloorMovedOn) {
+            return result;
+        }
+        if (readiness == Readiness::Stuck) {
+            return fail("the cleaner never came to rest ready for swipes on " + FloorText(floor));
+        }
+        if (!AnyDirtyWindow(session, floor)) {
+            // Every window is clean: the finish is on its way, or it never comes.
+            auto movedOn = [&] { return CurrentFloor(session) != floor; };
+            if (session.RunUntil(movedOn, STEP_LIMIT_SECONDS)) {
+                return result;
+            }
+            return fail(FloorText(floor) + " has every window clean but was not finished");
+        }
+        std::string why;
+        std::optional<std::vector<SlideDirection>> plan = PlanFromScene(session, why);
+        if (!plan) {
+            return fail(why);
+        }
+        for (std::size_t i = 0; i < plan->size(); ++i) {
+            if (i > 0) {
+                readiness = WaitUntilReady(session, floor);
+                if (readiness == Readiness::FloorMovedOn) {
+                    return result;
+                }
+                if (readiness == Readiness::Stuck) {
+                    return fail("the cleaner never came to rest ready for swipes on " +
+                                FloorText(floor));
+                }
+            }
+            session.Swipe((*plan)[i]);
+            ++result.swipes;
+        }
+    }
+    return fail(FloorText(floor) + " was not finished by the solver's swipes");
+}
+
+namespace {
+
+enum class View { Home, Dialog, Floor };
+
+// What the player faces once the view has come to rest: the home screen with Play in place,
+// the win dialog fully shown, or the cleaner ready on a floor.
+std::optional<View> WaitForRest(SimSession& session) {
+    const GameScene& game = session.Game();
+    glm::vec3 camera = game.mainCamera->GetTransform().Position();
+    glm::vec3 play = game.buttons->playBtn->GetTransform().LocalPosition();
+    glm::vec3 cleaner = game.cleaner->GetTransform().Position();
+    float dialogScale = game.swipe->winDialog->GetTransform().LocalScale().x;
+    std::optional<View> seen;
+    auto rested = [&] {
+        const glm::vec3 cameraNow = game.mainCamera->GetTransform().Position();
+        const glm::vec3 playNow = game.buttons->playBtn->GetTransform().LocalPosition();
+        const float scaleNow = game.swipe->winDialog->GetTransform().LocalScale().x;
+        if (!ButtonHandler::PlayPressed && cameraNow == camera && playNow == play &&
+            playNow.y == HOME_PLAY_Y) {
+            seen = View::Home;
+        } else if (game.swipe->winDialog->ActiveInHierarchy() &&
+                   game.swipe->nextBtn->ActiveInHierarchy() && scaleNow == dialogScale &&
+                   scaleNow > 0.0f) {
+            seen = View::Dialog;
+        } else if (ReadyForSwipes(session, cleaner)) {
+            seen = View::Floor;
+        }
+        camera = cameraNow;
+        play = playNow;
+        dialogScale = scaleNow;
+        cleaner = game.cleaner->GetTransform().Position();
+        return seen.has_value();
+    };
+    session.RunUntil(rested, STEP_LIMIT_SECONDS);
+    return seen;
+}
+
+bool GameOver(int floor) {
+    return floor >= LAST_FLOOR_MARK && !catalogue::IsEpicFloor(floor);
+}
+
+}  // namespace
+
+AutoplayResult Autoplay(SimSession& session, const AutoplayOptions& options) {
+    AutoplayResult result;
+    for (;;) {
+        const std::optional<View> view = WaitForRest(session);
+        const int floor = CurrentFloor(session);
+        if (!view) {
+            result.ok = false;
+            result.message = "play got stuck before " + FloorText(floor) + " at " +
+                             std::to_string(session.GameTime()) + " s of game time";
+            return result;
+        }
+        if (*view == View::Home) {
+            if (GameOver(floor)) {
+                return result;
+            }
+            session.Press(SimButton::Play);
+        } else if (*view == View::Dialog) {
+            session.Press(SimButton::Next);
+        } else {
+            const double began = session.GameTime();
+            const AutopilotResult played = SolveCurrentFloor(session);
+            result.swipes += played.swipes;
+            if (!played.ok) {
+                result.ok = false;
+                result.message = played.message;
+                return result;
+            }
+            result.floorsPlayed.push_back(floor);
+            if (options.report != nullptr) {
+                *options.report << "floor " << floor << ": " << played.swipes << " swipes, "
+                                << session.GameTime() - began << " s\n";
+            }
+            if (options.throughFloor != 0 && floor == options.throughFloor) {
+                return result;
+            }
+        }
+    }
+}
+
+}  // namespace telvanor

@@ -1,0 +1,248 @@
+#include "sim/sim_session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "content/floors_file.h"
+#include "platform/component.h"
+#include "platform/game_object.h"
+#include "platform/runtime.h"
+#include "sim/json_line.h"
+#include "storage/data_location.h"
+#include "storage/sqlite_preference_store.h"
+
+namespace telvanor {
+namespace {
+
+const std::map<int, FloorLayout>& ShippedFloors() {
+    static const std::map<int, FloorLayout> floors = [] {
+        FloorsFile file =
+            ReadFloorsFile(std::filesystem::path(TELVANOR_SOURCE_DIR) / "data/floors.txt");
+        EXPECT_TRUE(file.Ok());
+        return file.floors;
+    }();
+    return floors;
+}
+
+SimOptions Options() {
+    SimOptions options;
+    options.floors = ShippedFloors();
+    options.now = 1709294400;  // 2024-03-01 12:00:00 UTC
+    return options;
+}
+
+// Keeps every touch the game's input shows, frame by frame, with the game clock.
+class TouchWitness final : public Component {
+  public:
+    struct Seen {
+        double time;
+        std::vector<Touch> touches;
+    };
+    std::vector<Seen> frames;
+    void Tick() override {
+        const Input& input = GetRuntime().GetPlatform().input;
+        frames.push_back(
+            {GetRuntime().Clock().Time(), {input.Touches().begin(), input.Touches().end()}});
+    }
+};
+
+TouchWitness& Witness(SimSession& session) {
+    return session.GetRuntime().GetScene().Create("witness").AddComponent<TouchWitness>();
+}
+
+TEST(SimSessionTest, ASwipeLiftsSixFramesAfterItWentDownAFifthOfTheWidthAway) {
+    struct Case {
+        int fps;
+        int width;
+        int height;
+        SlideDirection direction;
+        glm::vec2 travel;
+    };
+    const Case cases[] = {
+        {60, 1080, 1920, SlideDirection::Up, {0.0f, 216.0f}},
+        {64, 1000, 1600, SlideDirection::Left, {-200.0f, 0.0f}},
+        {30, 720, 1280, SlideDirection::Down, {0.0f, -144.0f}},
+    };
+    for (const Case& c : cases) {
+        SimOptions options = Options();
+        options.fps = c.fps;
+        options.screenWidth = c.width;
+        options.screenHeight = c.height;
+        SimSession session(options);
+        session.RunFrames(1);  // the witness starts ticking from the frame after it is added
+        TouchWitness& witness = Witness(session);
+        session.RunFrames(1);
+        witness.frames.clear();
+        session.Swipe(c.direction);
+        ASSERT_EQ(witness.frames.size(), 7u) << c.fps;
+        const glm::vec2 centre{c.width / 2.0f, c.height / 2.0f};
+        for (std::size_t i = 0; i < witness.frames.size(); ++i) {
+            ASSERT_EQ(witness.frames[i].touches.size(), 1u);
+            const Touch& touch = witness.frames[i].touches[0];
+            const TouchPhase expected = i == 0   ? TouchPhase::Began
+                                        : i == 6 ? TouchPhase::Ended
+                                                 : TouchPhase::Moved;
+            EXPECT_EQ(touch.phase, expected) << i;
+            const glm::vec2 at = centre + c.travel * (static_cast<float>(i) / 6.0f);
+            EXPECT_NEAR(touch.position.x, at.x, 1e-3) << i;
+            EXPECT_NEAR(touch.position.y, at.y, 1e-3) << i;
+        }
+        EXPECT_DOUBLE_EQ(witness.frames[6].time - witness.frames[0].time, 6.0 / c.fps);
+        EXPECT_EQ(session.FramesRun(), 9);
+        EXPECT_TRUE(session.FingersDown().empty());
+    }
+}
+
+TEST(SimSessionTest, RawTouchesKeepTheOrderFingersWentDownAndStayStationaryUnmentioned) {
+    SimSession session(Options());
+    session.RunFrames(1);
+    TouchWitness& witness = Witness(session);
+    session.Touch(1, TouchPhase::Began, {10, 20});
+    session.RunFrames(1);
+    session.Touch(0, TouchPhase::Began, {30, 40});
+    session.RunFrames(1);
+    session.Touch(1, TouchPhase::Moved, {11, 21});
+    session.RunFrames(1);
+    session.Touch(1, TouchPhase::Ended, {12, 22});
+    session.RunFrames(2);
+    ASSERT_EQ(witness.frames.size(), 5u);
+    auto phases = [&](std::size_t frame) {
+        std::vector<std::pair<int, TouchPhase>> seen;
+        for (const Touch& t : witness.frames[frame].touches) {
+            seen.emplace_back(t.fingerId, t.phase);
+        }
+        return seen;
+    };
+    using P = std::vector<std::pair<int, TouchPhase>>;
+    EXPECT_EQ(phases(0), (P{{1, TouchPhase::Began}}));
+    EXPECT_EQ(phases(1), (P{{1, TouchPhase::Stationary}, {0, TouchPhase::Began}}));
+    EXPECT_EQ(phases(2), (P{{1, TouchPhase::Moved}, {0, TouchPhase::Stationary}}));
+    EXPECT_EQ(phases(3), (P{{1, TouchPhase::Ended}, {0, TouchPhase::Stationary}}));
+    EXPECT_EQ(phases(4), (P{{0, TouchPhase::Stationary}}));
+    EXPECT_FLOAT_EQ(witness.frames[4].touches[0].position.x, 30.0f);
+    // A swipe takes the lowest finger not down, after the fingers that are.
+    witness.frames.clear();
+    session.Swipe(SlideDirection::Up);
+    EXPECT_EQ(witness.frames[0].touches.back().fingerId, 1);
+    EXPECT_EQ(session.FingersDown(), std::vector<int>{0});
+}
+
+TEST(SimSessionTest, TheClockIsFrameCountTimesTheStepAndTheWallClockFollows) {
+    SimOptions options = Options();
+    options.fps = 64;
+    SimSession session(options);
+    session.Wait(1.0);
+    EXPECT_EQ(session.FramesRun(), 64);
+    EXPECT_EQ(session.GameTime(), 1.0);
+    EXPECT_EQ(session.GetRuntime().Clock().Time(), 1.0);
+    session.Wait(0.1);  // 6.4 frames: the wait runs until at least that much has passed
+    EXPECT_EQ(session.FramesRun(), 71);
+    SimSession sixty(Options());
+    sixty.Wait(0.1);
+    EXPECT_EQ(sixty.FramesRun(), 6);
+    sixty.Wait(0.0);
+    EXPECT_EQ(sixty.FramesRun(), 6);
+    sixty.Wait(10.0);
+    EXPECT_EQ(TimeStampNow(sixty.GetRuntime().GetPlatform().clock), 1709294400 + 10);
+}
+
+TEST(SimSessionTest, PrefsFillTheStoreBeforeTheDefaults) {
+    SimOptions options = Options();
+    options.prefs = {{"currentFloor", 5}, {"currentBuilding", 2}, {"sound", 0}};
+    SimSession session(options);
+    session.RunFrames(90);
+    const auto values = session.StoredValues();
+    EXPECT_EQ(values.at("currentFloor"), 5);
+    EXPECT_EQ(values.at("currentBuilding"), 2);
+    EXPECT_EQ(values.at("sound"), 0);
+    EXPECT_EQ(values.at("haptic"), 1);
+    EXPECT_EQ(values.at("installTime"), 1709294400);
+    const std::string dump = session.Dump();
+    EXPECT_NE(dump.find("\"switches\":{\"sound\":\"off\",\"vibration\":\"on\"}"), std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("\"currentBuild\":2"), std::string::npos) << dump;
+}
+
+TEST(SimSessionTest, TheDurableStoreKeepsTheSwitchesAcrossRunsAndRestarts) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("telvanor_sim_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(dir);
+    {
+        SimOptions options = Options();
+        options.dataDir = dir / "nested";
+        SimSession session(options);
+        session.RunFrames(60);
+        session.Press(SimButton::Sound);
+        EXPECT_EQ(session.Store().GetInt("sound"), 0);
+        session.Restart();
+        session.RunFrames(2);
+        EXPECT_EQ(session.Store().GetInt("sound"), 0);
+        EXPECT_NE(session.Dump().find("\"sound\":\"off\""), std::string::npos);
+    }
+    SqlitePreferenceStore reopened(dir / "nested" / DATABASE_FILE_NAME);
+    EXPECT_EQ(reopened.GetInt("sound"), 0);
+    EXPECT_EQ(reopened.GetInt("installTime"), 1709294400);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SimSessionTest, TraceLinesAreStampedAndNeverShowTheDeveloperKey) {
+    std::ostringstream out;
+    SimOptions options = Options();
+    options.out = &out;
+    options.trace = true;
+    SimSession session(options);
+    session.RunFrames(3);
+    session.Press(SimButton::Privacy);
+    std::istringstream lines(out.str());
+    std::string line;
+    std::vector<std::string> all;
+    while (std::getline(lines, line)) {
+        all.push_back(line);
+        EXPECT_EQ(line.rfind("{\"event\":\"", 0), 0u) << line;
+        EXPECT_NE(line.find(",\"frame\":"), std::string::npos) << line;
+        EXPECT_NE(line.find(",\"clock\":"), std::string::npos) << line;
+        EXPECT_EQ(line.back(), '}') << line;
+    }
+    ASSERT_FALSE(all.empty());
+    // The channel is registered as the notification manager is created, before any frame.
+    EXPECT_EQ(
+        all.front().rfind(
+            "{\"event\":\"notification\",\"frame\":0,\"clock\":0,\"op\":\"register_channel\"", 0),
+        0u)
+        << all.front();
+    const std::string text = out.str();
+    EXPECT_NE(text.find("{\"event\":\"analytics\",\"frame\":1,\"clock\":0.016666666666666666,"
+                        "\"service\":\"attribution\",\"call\":\"set_developer_key\",\"length\":"),
+              std::string::npos);
+    EXPECT_NE(text.find("\"event\":\"open_url\",\"frame\":3,\"clock\":0.05,\"url\":\"https://"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\"event\":\"screen_awake\""), std::string::npos);
+}
+
+TEST(SimSessionTest, WithoutTracingNothingIsWritten) {
+    std::ostringstream out;
+    SimOptions options = Options();
+    options.out = &out;
+    SimSession session(options);
+    session.RunFrames(30);
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST(JsonLineTest, EscapesTextAndWritesNumbersJsonCanRead) {
+    JsonLine line;
+    line.BeginObject();
+    line.Key("a\"b").Text("line\nbreak \\ tab\t \x01 é");
+    line.Key("n").BeginArray().Number(0.1f).Number(-0.0).Number(1e300 * 1e300).Number(7).EndArray();
+    line.Key("none").Number(std::optional<double>{});
+    line.EndObject();
+    EXPECT_EQ(line.Str(),
+              "{\"a\\\"b\":\"line\\nbreak \\\\ tab\\t \\u0001 é\",\"n\":[0.1,0,null,7],"
+              "\"none\":null}");
+}
+
+}  // namespace
+}  // namespace telvanor
