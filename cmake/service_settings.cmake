@@ -9,6 +9,8 @@ set(TELVANOR_APP_ID "org.telvanor.game" CACHE STRING
     "The app's package identifier, given to the attribution client as its app id")
 set(TELVANOR_ATTRIBUTION_CALLBACK_OBJECT "Logger" CACHE STRING
     "Name of the scene object that receives the attribution client's callbacks")
+set(TELVANOR_ANALYTICS_COLLECTOR "" CACHE STRING
+    "Address the analytics outbox is posted to (http:// or https://); empty: events stay on disk")
 set(TELVANOR_ATTRIBUTION_KEY_FILE "" CACHE FILEPATH
     "File holding the attribution client's developer key (22 letters and digits); empty: no key")
 
@@ -19,6 +21,11 @@ endif()
 if(NOT TELVANOR_ATTRIBUTION_CALLBACK_OBJECT MATCHES "^[A-Za-z0-9_. -]+$")
     message(FATAL_ERROR "TELVANOR_ATTRIBUTION_CALLBACK_OBJECT must be an object name of letters, "
                         "digits, spaces and _ . -, got '${TELVANOR_ATTRIBUTION_CALLBACK_OBJECT}'")
+endif()
+if(NOT TELVANOR_ANALYTICS_COLLECTOR STREQUAL "" AND
+   NOT TELVANOR_ANALYTICS_COLLECTOR MATCHES "^https?://[^ \"\\]+$")
+    message(FATAL_ERROR "TELVANOR_ANALYTICS_COLLECTOR must be empty or an http:// or https:// "
+                        "address, got '${TELVANOR_ANALYTICS_COLLECTOR}'")
 endif()
 
 set(telvanor_attribution_developer_key "")

@@ -1,6 +1,8 @@
 #include "app/cli.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -28,6 +30,8 @@ void PrintUsage(std::ostream& out) {
            "Options:\n"
            "  -h, --help        show this text and exit\n"
            "  --version         print the app's version and exit\n"
+           "  --config FILE     read the settings from FILE instead of\n"
+           "                    $XDG_CONFIG_HOME/telvanor/settings.toml (see docs/services.md)\n"
            "\n"
            "Each command takes --help for its own options.\n";
 }
@@ -45,6 +49,13 @@ int RunCli(std::span<const std::string_view> args, std::ostream& out, std::ostre
             out << APP_VERSION << '\n';
             return 0;
         }
+        if (first == "--config") {
+            if (args.size() != 2) {
+                err << "telvanor: --config takes one settings file; see telvanor --help\n";
+                return 2;
+            }
+            return RunPlay(std::filesystem::path(args[1]), out, err);
+        }
         for (const Command& command : Commands()) {
             if (first == command.name) {
                 return command.run(args.subspan(1), out, err);
@@ -53,7 +64,7 @@ int RunCli(std::span<const std::string_view> args, std::ostream& out, std::ostre
         err << "telvanor: unknown command or option '" << first << "'; see telvanor --help\n";
         return 2;
     }
-    return RunPlay(out, err);
+    return RunPlay(std::nullopt, out, err);
 }
 
 }  // namespace telvanor

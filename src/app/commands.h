@@ -1,9 +1,13 @@
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "app/settings_file.h"
 
 namespace telvanor {
 
@@ -17,7 +21,14 @@ struct Command {
 // Every subcommand, in the order `--help` lists them.
 const std::vector<Command>& Commands();
 
-// `telvanor` with no command: plays the game.
-int RunPlay(std::ostream& out, std::ostream& err);
+// `telvanor` with no command: plays the game with the settings of `settingsFile` (nullopt: the
+// default file, which may be missing). A bad settings file stops it before anything starts.
+int RunPlay(const std::optional<std::filesystem::path>& settingsFile, std::ostream& out,
+            std::ostream& err);
+
+// The settings of `settingsFile` (nullopt: the default file), or nullopt after writing every
+// problem to `err`.
+std::optional<GameSettings> LoadSettings(const std::optional<std::filesystem::path>& settingsFile,
+                                         std::ostream& err);
 
 }  // namespace telvanor

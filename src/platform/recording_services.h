@@ -56,11 +56,20 @@ struct ServiceCall {
 std::string ToString(const ServiceCall& call);
 std::ostream& operator<<(std::ostream& out, const ServiceCall& call);
 
+// Where the three clients put each call they are given: a log in memory for tests, the
+// analytics outbox on disk for the game.
+class ServiceCallSink {
+  public:
+    virtual ~ServiceCallSink() = default;
+    // Returns at once; never waits on the network.
+    virtual void Record(ServiceCall call) = 0;
+};
+
 // The calls of all three recording clients in the one order in which they were made, so that
 // tests can check the order across services.
-class ServiceCallLog {
+class ServiceCallLog final : public ServiceCallSink {
   public:
-    void Record(ServiceCall call) { calls_.push_back(std::move(call)); }
+    void Record(ServiceCall call) override { calls_.push_back(std::move(call)); }
 
     const std::vector<ServiceCall>& Calls() const { return calls_; }
     // The calls to one service, in order.
@@ -73,10 +82,11 @@ class ServiceCallLog {
     std::vector<ServiceCall> calls_;
 };
 
-// An analytics client that sends nothing and records every call in a shared log.
+// An analytics client that turns every call into a ServiceCall for a sink shared by the three
+// clients: a log in tests, the durable analytics outbox in the game (which the sender delivers).
 class RecordingAnalyticsClient final : public AnalyticsClient {
   public:
-    explicit RecordingAnalyticsClient(ServiceCallLog& log) : log_(log) {}
+    explicit RecordingAnalyticsClient(ServiceCallSink& log) : log_(log) {}
 
     void Initialize() override;
     void SendDesignEvent(std::string_view eventName, std::optional<double> value) override;
@@ -91,13 +101,14 @@ class RecordingAnalyticsClient final : public AnalyticsClient {
     void SetSocialId(std::string_view id) override;
 
   private:
-    ServiceCallLog& log_;
+    ServiceCallSink& log_;
 };
 
-// An attribution client that sends nothing and records every call in a shared log.
+// An attribution client that turns every call into a ServiceCall for a sink shared by the three
+// clients: a log in tests, the durable analytics outbox in the game (which the sender delivers).
 class RecordingAttributionClient final : public AttributionClient {
   public:
-    explicit RecordingAttributionClient(ServiceCallLog& log) : log_(log) {}
+    explicit RecordingAttributionClient(ServiceCallSink& log) : log_(log) {}
 
     void SetDeveloperKey(std::string_view developerKey) override;
     void SetAppId(std::string_view appId) override;
@@ -105,20 +116,21 @@ class RecordingAttributionClient final : public AttributionClient {
     void SendRichEvent(std::string_view eventName, const TextParams& values) override;
 
   private:
-    ServiceCallLog& log_;
+    ServiceCallSink& log_;
 };
 
-// A social network client that sends nothing and records every call in a shared log.
+// A social network client that turns every call into a ServiceCall for a sink shared by the three
+// clients: a log in tests, the durable analytics outbox in the game (which the sender delivers).
 class RecordingSocialClient final : public SocialClient {
   public:
-    explicit RecordingSocialClient(ServiceCallLog& log) : log_(log) {}
+    explicit RecordingSocialClient(ServiceCallSink& log) : log_(log) {}
 
     void Initialize() override;
     void SendAppEvent(std::string_view eventName, double valueToSum,
                       const TextParams& parameters) override;
 
   private:
-    ServiceCallLog& log_;
+    ServiceCallSink& log_;
 };
 
 // The three recording clients with the log they share.

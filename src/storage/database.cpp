@@ -24,13 +24,32 @@ namespace {
 
 // The file's schema history, oldest first. A step that has shipped never changes: a new
 // table (the analytics outbox, the notification schedule) comes as a new step at the end.
-constexpr std::array<std::string_view, 1> GAME_SCHEMA = {
+constexpr std::array<std::string_view, 2> GAME_SCHEMA = {
     // STRICT and the CHECK keep the table to what the preference store can return: a text
     // key and a 32-bit value, whatever else might write to the file.
     R"sql(CREATE TABLE preference (
               key TEXT PRIMARY KEY NOT NULL,
               value INTEGER NOT NULL CHECK (value BETWEEN -2147483648 AND 2147483647)
           ) STRICT, WITHOUT ROWID;)sql",
+    // The analytics outbox: events waiting for the collector, oldest first by seq. AUTOINCREMENT
+    // so that a seq is never given again, even after the newest events were sent and deleted.
+    // `time` is microseconds since 1970 UTC, `params` a JSON object of texts.
+    R"sql(CREATE TABLE outbox_event (
+              seq INTEGER PRIMARY KEY AUTOINCREMENT,
+              id TEXT NOT NULL UNIQUE,
+              session TEXT NOT NULL,
+              service TEXT NOT NULL,
+              kind TEXT NOT NULL,
+              name TEXT NOT NULL,
+              value REAL,
+              params TEXT NOT NULL,
+              time INTEGER NOT NULL
+          ) STRICT;
+          CREATE TABLE outbox_counter (
+              name TEXT PRIMARY KEY NOT NULL,
+              value INTEGER NOT NULL
+          ) STRICT, WITHOUT ROWID;
+          INSERT INTO outbox_counter (name, value) VALUES ('dropped', 0);)sql",
 };
 
 constexpr std::string_view SQLITE_MAGIC{"SQLite format 3\0", 16};
@@ -321,8 +340,10 @@ void Database::OpenExisting(std::span<const std::string_view> schemaSteps) {
     const bool logExisted = fs::exists(log, error);
     try {
         sqlite3* raw = nullptr;
-        const int result = sqlite3_open_v2(file_.c_str(), &raw,
-                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+        // Serialized: the analytics sender's thread shares this connection with the game's.
+        const int result = sqlite3_open_v2(
+            file_.c_str(), &raw,
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_FULLMUTEX, nullptr);
         connection_.reset(raw);
         if (result != SQLITE_OK) {
             Refuse(file_, RefusalFor({result, SqliteDetail(raw)}));
@@ -467,6 +488,12 @@ void Statement::BindInt(int parameter, std::int64_t value) {
     }
 }
 
+void Statement::BindReal(int parameter, double value) {
+    if (sqlite3_bind_double(statement_, parameter, value) != SQLITE_OK) {
+        database_->FailWithSqliteError("cannot take a value");
+    }
+}
+
 bool Statement::Step() {
     const int result = sqlite3_step(statement_);
     if (result == SQLITE_ROW) {
@@ -498,6 +525,18 @@ std::string_view Statement::ColumnText(int column) const {
 
 bool Statement::ColumnIsInteger(int column) const {
     return sqlite3_column_type(statement_, column) == SQLITE_INTEGER;
+}
+
+}  // namespace telvanor
+
+namespace telvanor {
+
+double Statement::ColumnReal(int column) const {
+    return sqlite3_column_double(statement_, column);
+}
+
+bool Statement::ColumnIsNull(int column) const {
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
 
 }  // namespace telvanor

@@ -31,6 +31,7 @@ class Statement {
     // Parameters count from 1, as in SQL's ?1, ?2.
     void BindText(int parameter, std::string_view text);
     void BindInt(int parameter, std::int64_t value);
+    void BindReal(int parameter, double value);
 
     // Runs to the next row: true when a row is ready to read, false when the statement has
     // finished. Throws StorageError on failure, after which the statement is ready to reset.
@@ -42,6 +43,8 @@ class Statement {
     std::int64_t ColumnInt(int column) const;
     std::string_view ColumnText(int column) const;
     bool ColumnIsInteger(int column) const;
+    double ColumnReal(int column) const;
+    bool ColumnIsNull(int column) const;
 
   private:
     Database* database_;

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "storage/sqlite_preference_store.h"
 #include "storage/storage_error.h"
@@ -67,8 +68,10 @@ void MakeForeign(const fs::path& file, std::int32_t applicationId, bool keepLog)
 // A database of ours from a newer version of the game. With keepLog, its last change
 // stays in the write-ahead log, as when that version was killed.
 void MakeNewer(const fs::path& file, bool keepLog) {
-    const std::array<std::string_view, 2> newer = {Database::SchemaSteps()[0],
-                                                   "CREATE TABLE outbox (event TEXT);"};
+    // The game's schema with one more step after it.
+    std::vector<std::string_view> newer(Database::SchemaSteps().begin(),
+                                        Database::SchemaSteps().end());
+    newer.push_back("CREATE TABLE outbox (event TEXT);");
     { Database database(file, newer); }
     if (keepLog) {
         sqlite3* connection = nullptr;
@@ -165,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const fs::path& f) { MakeForeign(f, 0x12345678, true); },
                 "its application id is 0x12345678"},
         BadFile{"FromANewerVersion", [](const fs::path& f) { MakeNewer(f, false); },
-                "newer version of Telvanor (data version 2; this version reads up to 1)"},
+                "newer version of Telvanor (data version 3; this version reads up to 2)"},
         BadFile{"FromANewerVersionWithAnUnappliedLog",
                 [](const fs::path& f) { MakeNewer(f, true); }, "newer version of Telvanor"},
         BadFile{"AFolder", [](const fs::path& f) { fs::create_directory(f); }, "is a folder"}),
@@ -281,9 +284,11 @@ TEST(Database, UpgradesAnOlderFileAndKeepsItsData) {
     const fs::path file = folder / "telvanor.db";
     SqlitePreferenceStore(file).SetInt("currentFloor", 42);
 
-    const std::array<std::string_view, 2> newer = {
-        Database::SchemaSteps()[0],
-        "CREATE TABLE outbox (event TEXT NOT NULL); INSERT INTO outbox VALUES ('upgraded');"};
+    // The game's schema with one more step after it.
+    std::vector<std::string_view> newer(Database::SchemaSteps().begin(),
+                                        Database::SchemaSteps().end());
+    newer.push_back(
+        "CREATE TABLE outbox (event TEXT NOT NULL); INSERT INTO outbox VALUES ('upgraded');");
     {
         auto database = std::make_shared<Database>(file, newer);
         EXPECT_EQ(SqlitePreferenceStore(database).GetInt("currentFloor"), 42);
@@ -297,6 +302,21 @@ TEST(Database, UpgradesAnOlderFileAndKeepsItsData) {
         ASSERT_TRUE(count.Step());
         EXPECT_EQ(count.ColumnInt(0), 1);
     }
+}
+
+// A file of the first release (preferences only) gets the analytics outbox's tables.
+TEST(Database, AFileOfTheFirstVersionGetsTheOutbox) {
+    TempFolder folder;
+    const fs::path file = folder / "telvanor.db";
+    {
+        auto database = std::make_shared<Database>(file, Database::SchemaSteps().first(1));
+        SqlitePreferenceStore(database).SetInt("currentFloor", 42);
+    }
+    auto database = std::make_shared<Database>(file);
+    EXPECT_EQ(SqlitePreferenceStore(database).GetInt("currentFloor"), 42);
+    Statement dropped(*database, "SELECT value FROM outbox_counter WHERE name = 'dropped'");
+    ASSERT_TRUE(dropped.Step());
+    EXPECT_EQ(dropped.ColumnInt(0), 0);
 }
 
 }  // namespace

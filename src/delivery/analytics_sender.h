@@ -1,0 +1,82 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "storage/analytics_outbox.h"
+
+namespace telvanor {
+
+// How the sender talks to the collector. The times are bounds: nothing waits longer.
+struct SenderOptions {
+    std::string collectorAddress;  // http:// or https://; empty: nothing is sent
+    std::size_t batchSize = 100;
+    std::chrono::milliseconds requestTimeout{10000};
+    std::chrono::milliseconds firstRetry{1000};
+    std::chrono::milliseconds longestRetry{300000};
+    // How often an idle sender looks for new events.
+    std::chrono::milliseconds idleCheck{30000};
+};
+
+// What became of one batch.
+struct BatchResult {
+    std::size_t events = 0;  // in the batch; 0: the outbox was empty
+    bool accepted = false;   // the collector answered 2xx and the events are deleted
+    std::string problem;     // why not, for the status line: "HTTP 503", a curl error
+};
+
+// Posts the oldest events of the outbox as one JSON batch, {"events": [...]}, and deletes them
+// only once the collector accepted them. A batch that fails stays whole for a later try, with
+// the same ids. `abandon` (may be null) stops a request in flight when it becomes true.
+BatchResult SendOneBatch(AnalyticsOutbox& outbox, const SenderOptions& options,
+                         const std::atomic<bool>* abandon = nullptr);
+
+// The wait before the n-th retry in a row (n from 1): firstRetry doubled for each failure
+// before it, up to longestRetry, then a random part of its second half taken away so that
+// many games do not retry in step. `unit` in [0, 1) picks that part.
+std::chrono::milliseconds RetryDelay(const SenderOptions& options, int failures, double unit);
+
+// The game's background sender: one thread that delivers the outbox batch by batch while the
+// game runs, waiting with backoff after a failure. It never holds up a frame: the game's thread
+// only appends to the outbox. Close (or destruction) waits at most `closeWait` for a batch in
+// flight; what is not delivered stays in the outbox for the next run.
+class AnalyticsSender {
+  public:
+    AnalyticsSender(AnalyticsOutbox& outbox, SenderOptions options);
+    ~AnalyticsSender();
+    AnalyticsSender(const AnalyticsSender&) = delete;
+    AnalyticsSender& operator=(const AnalyticsSender&) = delete;
+
+    // Looks at the outbox now rather than at the next idle check or retry.
+    void Wake();
+    void Close(std::chrono::milliseconds closeWait = std::chrono::milliseconds(2000));
+
+    std::int64_t BatchesAccepted() const { return accepted_.load(); }
+    std::int64_t BatchesFailed() const { return failed_.load(); }
+
+  private:
+    void Run();
+
+    AnalyticsOutbox& outbox_;
+    SenderOptions options_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable finishedChanged_;
+    bool stopping_ = false;
+    bool finished_ = false;  // the thread has been joined
+    bool woken_ = false;
+    std::atomic<bool> abandon_{false};
+    std::atomic<std::int64_t> accepted_{0};
+    std::atomic<std::int64_t> failed_{0};
+    std::mt19937 random_;
+    std::thread thread_;
+};
+
+}  // namespace telvanor

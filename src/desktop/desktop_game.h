@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "content/scene_builder.h"
+
+namespace telvanor {
+
+// How the desktop game is started: in a window on the player's display, or headless to
+// take one picture of what the window would show after a scripted run.
+struct DesktopOptions {
+    std::filesystem::path floorsFile;  // the shipped floors file
+    SceneSettings scene;               // the privacy page and the services' settings
+    int width = 540;
+    int height = 960;
+    // When set, the run is headless (offscreen video, dummy audio, progress kept in memory)
+    // and ends by saving the last frame here as a PNG file.
+    std::optional<std::filesystem::path> screenshot;
+    // Headless only: the floor the progress starts on, whether Play is tapped once the camera
+    // reaches the home screen, the arrow-key swipes ("LRUD") made one a second after that,
+    // and the game seconds run before the picture is taken.
+    std::optional<int> floor;
+    bool pressPlay = false;
+    std::string swipes;
+    double seconds = 4.0;
+    // Windowed only: stop after this many seconds (for measuring), 0 runs until closed.
+    double quitAfter = 0.0;
+};
+
+// Runs the game on SDL and OpenGL; returns the process exit status.
+int RunDesktopGame(const DesktopOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace telvanor

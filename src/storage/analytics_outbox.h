@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/recording_services.h"
+#include "platform/wall_clock.h"
+#include "storage/database.h"
+
+namespace telvanor {
+
+// One event of the outbox as it is stored and sent: a call to one of the three service
+// clients, with the moment it was made, an id of its own that stays the same on every retry
+// (so the collector can drop duplicates) and the id of the run that made it.
+struct OutboxEvent {
+    std::int64_t seq = 0;  // order in the outbox, oldest lowest
+    std::string id;
+    std::string session;
+    std::string service;  // "analytics", "attribution", "social"
+    std::string kind;     // the ServiceCall's operation
+    std::string name;
+    std::optional<double> value;
+    std::string paramsJson;             // a JSON object of texts
+    std::int64_t timeMicroseconds = 0;  // since 1970-01-01 UTC
+
+    bool operator==(const OutboxEvent&) const = default;
+};
+
+// The event as one line of JSON, as `telvanor analytics dump` prints it and the sender posts it.
+std::string ToJson(const OutboxEvent& event);
+// `text` as a JSON string, quotes included.
+std::string JsonString(std::string_view text);
+
+// The analytics outbox: every event the game reports waits here, in Telvanor's database, until
+// the collector has accepted it, so nothing is lost while the game is offline or closed.
+// Appending is done on the game's thread and takes tens of microseconds (see docs/services.md);
+// the sender's thread reads and deletes through the same object. Past the cap the oldest events
+// are dropped and their number is kept.
+//
+// The attribution developer key never reaches the table: the calls that carry it are stored
+// with "<key of N characters>" as their name.
+class AnalyticsOutbox final : public ServiceCallSink {
+  public:
+    static constexpr std::size_t DEFAULT_CAP = 10000;
+
+    AnalyticsOutbox(std::shared_ptr<Database> database, const WallClock& clock,
+                    std::size_t cap = DEFAULT_CAP);
+
+    // Appends the call as a new event. A failed write does not stop the game: the event is
+    // counted in AppendFailures() instead.
+    void Record(ServiceCall call) override;
+
+    // Up to `count` events, oldest first.
+    std::vector<OutboxEvent> Oldest(std::size_t count);
+    // Deletes the events with these ids (those the collector accepted); unknown ids are skipped.
+    void Remove(std::span<const std::string> ids);
+
+    std::int64_t Count();
+    // Events dropped for the cap since the outbox was made, over every run.
+    std::int64_t Dropped();
+    std::int64_t AppendFailures() const;
+    const std::string& Session() const { return session_; }
+
+  private:
+    std::string NewId();
+    void Append(const ServiceCall& call);
+
+    std::shared_ptr<Database> database_;
+    const WallClock& clock_;
+    std::size_t cap_;
+    mutable std::mutex mutex_;  // one user of the statements at a time: game or sender thread
+    std::mt19937_64 random_;
+    std::string session_;
+    std::int64_t count_ = 0;
+    std::int64_t appendFailures_ = 0;
+    Statement insert_;
+    Statement trim_;
+    Statement addDropped_;
+    Statement oldest_;
+    Statement remove_;
+    Statement count_statement_;
+    Statement dropped_;
+};
+
+}  // namespace telvanor

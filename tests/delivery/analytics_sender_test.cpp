@@ -1,0 +1,250 @@
+#include "delivery/analytics_sender.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "delivery/loopback_collector.h"
+#include "platform/recording_services.h"
+#include "storage/storage_test_support.h"
+
+extern char** environ;
+
+namespace telvanor {
+namespace {
+
+using Answer = testing::LoopbackCollector::Answer;
+using ::testing::HasSubstr;
+using namespace std::chrono_literals;
+
+// Every event in the bodies the collector got, by id; fails the test when two copies of one id
+// differ, so duplicates can only be the same event sent again.
+std::map<std::string, std::string> EventsById(const std::vector<std::string>& bodies) {
+    std::map<std::string, std::string> events;
+    for (const std::string& body : bodies) {
+        for (std::size_t at = body.find("{\"id\":\""); at != std::string::npos;
+             at = body.find("{\"id\":\"", at + 1)) {
+            const std::string event =
+                body.substr(at, body.find('}', body.find("\"time\"", at)) - at + 1);
+            const std::string id = event.substr(7, 36);
+            const auto [existing, added] = events.emplace(id, event);
+            EXPECT_TRUE(added || existing->second == event) << "two different events under " << id;
+        }
+    }
+    return events;
+}
+
+class Sender : public ::testing::Test {
+  protected:
+    std::shared_ptr<Database> Open() { return std::make_shared<Database>(folder_ / "telvanor.db"); }
+
+    // Puts `count` events in the outbox and returns their ids.
+    std::set<std::string> Fill(AnalyticsOutbox& outbox, int count) {
+        RecordingAnalyticsClient analytics(outbox);
+        for (int i = 0; i < count; ++i) {
+            analytics.SendDesignEvent("floor:" + std::to_string(i), i);
+        }
+        std::set<std::string> ids;
+        for (const OutboxEvent& event : outbox.Oldest(static_cast<std::size_t>(count))) {
+            ids.insert(event.id);
+        }
+        return ids;
+    }
+
+    SenderOptions Options() const {
+        SenderOptions options;
+        options.collectorAddress = collector_.Address();
+        options.requestTimeout = 2000ms;
+        options.firstRetry = 10ms;
+        options.longestRetry = 40ms;
+        options.idleCheck = 20ms;
+        return options;
+    }
+
+    testing::TempFolder folder_;
+    testing::LoopbackCollector collector_;
+    FixedWallClock clock_{UtcTime{std::chrono::seconds(1700000000)}, {}};
+};
+
+TEST_F(Sender, AnAcceptedBatchIsDeletedAndEveryEventArrives) {
+    AnalyticsOutbox outbox(Open(), clock_);
+    const std::set<std::string> ids = Fill(outbox, 250);
+    for (std::size_t expected : {100U, 100U, 50U}) {
+        const BatchResult result = SendOneBatch(outbox, Options());
+        EXPECT_TRUE(result.accepted) << result.problem;
+        EXPECT_EQ(result.events, expected);
+    }
+    EXPECT_EQ(outbox.Count(), 0);
+    ASSERT_EQ(collector_.Bodies().size(), 3U);
+    EXPECT_THAT(collector_.Bodies()[0], ::testing::StartsWith("{\"events\":[{\"id\":\""));
+    std::set<std::string> arrived;
+    for (const auto& [id, event] : EventsById(collector_.Bodies())) {
+        arrived.insert(id);
+    }
+    EXPECT_EQ(arrived, ids);
+}
+
+// A refusal and a collector that never answers both keep the batch whole, and the next try
+// sends the same events under the same ids.
+TEST_F(Sender, AFailedBatchStaysAndIsSentAgainUnderTheSameIds) {
+    struct Case {
+        Answer answer;
+        std::string problem;
+    };
+    for (const Case& c :
+         {Case{Answer::Refuse, "HTTP 503"}, Case{Answer::Silent, "curl: Timeout"}}) {
+        testing::TempFolder folder;
+        AnalyticsOutbox outbox(std::make_shared<Database>(folder / "t.db"), clock_);
+        Fill(outbox, 30);
+        collector_.SetAnswer(c.answer);
+        SenderOptions options = Options();
+        options.requestTimeout = 300ms;
+        const auto started = std::chrono::steady_clock::now();
+        const BatchResult failed = SendOneBatch(outbox, options);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+        EXPECT_FALSE(failed.accepted);
+        EXPECT_THAT(failed.problem, HasSubstr(c.problem));
+        EXPECT_EQ(outbox.Count(), 30);
+
+        collector_.SetAnswer(Answer::Accept);
+        EXPECT_TRUE(SendOneBatch(outbox, options).accepted);
+        EXPECT_EQ(outbox.Count(), 0);
+        const std::vector<std::string> bodies = collector_.Bodies();
+        ASSERT_GE(bodies.size(), 2U);
+        EXPECT_EQ(EventsById({bodies[bodies.size() - 2]}), EventsById({bodies.back()}));
+    }
+}
+
+TEST_F(Sender, NothingIsSentWithoutACollector) {
+    AnalyticsOutbox outbox(Open(), clock_);
+    Fill(outbox, 3);
+    const BatchResult result = SendOneBatch(outbox, SenderOptions{});
+    EXPECT_FALSE(result.accepted);
+    EXPECT_EQ(outbox.Count(), 3);
+    EXPECT_TRUE(collector_.Bodies().empty());
+}
+
+TEST(SenderRetries, BackOffExponentiallyWithJitterUpToTheLongest) {
+    SenderOptions options;
+    options.firstRetry = 1000ms;
+    options.longestRetry = 60000ms;
+    struct Case {
+        int failures;
+        double unit;
+        std::chrono::milliseconds delay;
+    };
+    for (const Case& c : {Case{1, 0.0, 1000ms}, Case{2, 0.0, 2000ms}, Case{3, 0.0, 4000ms},
+                          Case{3, 0.5, 3000ms}, Case{3, 0.999, 2002ms}, Case{7, 0.0, 60000ms},
+                          Case{1000, 0.0, 60000ms}, Case{1000, 0.999, 30030ms}}) {
+        EXPECT_EQ(RetryDelay(options, c.failures, c.unit), c.delay)
+            << c.failures << " failures, unit " << c.unit;
+    }
+}
+
+// Waits up to five seconds for `done`.
+template <typename Done>
+bool Eventually(Done done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    return done();
+}
+
+TEST_F(Sender, TheBackgroundSenderRetriesUntilTheCollectorTakesEverything) {
+    AnalyticsOutbox outbox(Open(), clock_);
+    const std::set<std::string> ids = Fill(outbox, 120);
+    collector_.SetAnswer(Answer::Refuse);
+    AnalyticsSender sender(outbox, Options());
+    EXPECT_TRUE(Eventually([&] { return sender.BatchesFailed() >= 3; }));
+    collector_.SetAnswer(Answer::Accept);
+    EXPECT_TRUE(Eventually([&] { return outbox.Count() == 0; }));
+    RecordingSocialClient(outbox).SendAppEvent("late", 1, {});  // found at the next idle check
+    sender.Wake();
+    EXPECT_TRUE(Eventually([&] { return outbox.Count() == 0; }));
+    sender.Close();
+    EXPECT_EQ(EventsById(collector_.Bodies()).size(), ids.size() + 1);
+}
+
+TEST_F(Sender, ClosingWaitsABoundedTimeAndKeepsWhatWasNotDelivered) {
+    AnalyticsOutbox outbox(Open(), clock_);
+    Fill(outbox, 10);
+    collector_.SetAnswer(Answer::Silent);
+    SenderOptions options = Options();
+    options.requestTimeout = 20000ms;
+    AnalyticsSender sender(outbox, options);
+    EXPECT_TRUE(Eventually([&] { return !collector_.Bodies().empty(); }));
+    const auto started = std::chrono::steady_clock::now();
+    sender.Close(200ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2500ms);
+    EXPECT_EQ(outbox.Count(), 10);
+}
+
+// The game is killed while the collector takes a batch: before it answers, or moments after.
+// Whatever the moment, every event reaches the collector in the end, and a duplicate is the same
+// event under the same id.
+TEST_F(Sender, AKilledGameLosesNoEventAndDuplicatesKeepTheirIds) {
+    const std::filesystem::path config = folder_ / "settings.toml";
+    std::ofstream(config) << "[analytics]\ncollector = \"" << collector_.Address() << "\"\n";
+    struct Case {
+        bool afterAnswer;
+        std::chrono::microseconds delay;
+    };
+    for (const Case& c : {Case{false, 0us}, Case{true, 0us}, Case{true, 300us}, Case{true, 3ms}}) {
+        testing::TempFolder folder;
+        const std::filesystem::path database = folder / "telvanor.db";
+        std::set<std::string> ids;
+        {
+            AnalyticsOutbox outbox(std::make_shared<Database>(database), clock_);
+            ids = Fill(outbox, 250);
+        }
+        std::atomic<pid_t> child{0};
+        collector_.OnRequest([&, c](bool answered) {
+            if (answered == c.afterAnswer) {
+                std::this_thread::sleep_for(c.delay);
+                ::kill(child.load(), SIGKILL);
+            }
+        });
+        const std::string binary = TELVANOR_BINARY;
+        std::vector<std::string> args = {binary, "analytics",  "flush",          "--config",
+                                         config, "--database", database.string()};
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+        child = pid;
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        collector_.OnRequest({});
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the flush was not killed";
+
+        AnalyticsOutbox outbox(std::make_shared<Database>(database), clock_);
+        for (int n = 0; n < 10 && outbox.Count() > 0; ++n) {
+            ASSERT_TRUE(SendOneBatch(outbox, Options()).accepted);
+        }
+        std::set<std::string> arrived;
+        for (const auto& [id, event] : EventsById(collector_.Bodies())) {
+            arrived.insert(id);
+        }
+        for (const std::string& id : ids) {
+            EXPECT_TRUE(arrived.count(id))
+                << "lost " << id << (c.afterAnswer ? " after" : " before");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace telvanor

@@ -1,0 +1,171 @@
+// The desktop renderer headless: pictures of the home screen and of a floor being played,
+// taken by `telvanor play --screenshot` on the offscreen GL driver and checked by sampling
+// pixels where the sky, the building, the buttons and the windows must be.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    std::array<int, 3> At(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+};
+
+std::uint32_t U32(const std::string& s, std::size_t at) {
+    return (std::uint32_t(std::uint8_t(s[at])) << 24) |
+           (std::uint32_t(std::uint8_t(s[at + 1])) << 16) |
+           (std::uint32_t(std::uint8_t(s[at + 2])) << 8) | std::uint32_t(std::uint8_t(s[at + 3]));
+}
+
+// Reads the PNG files the game writes: 8-bit RGBA, unfiltered rows.
+Picture ReadPng(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Picture picture;
+    std::string packed;
+    for (std::size_t at = 8; at + 8 <= data.size();) {
+        const std::uint32_t length = U32(data, at);
+        const std::string type = data.substr(at + 4, 4);
+        if (type == "IHDR") {
+            picture.width = static_cast<int>(U32(data, at + 8));
+            picture.height = static_cast<int>(U32(data, at + 12));
+        } else if (type == "IDAT") {
+            packed += data.substr(at + 8, length);
+        }
+        at += 12 + length;
+    }
+    const std::size_t stride = static_cast<std::size_t>(picture.width) * 4 + 1;
+    std::vector<std::uint8_t> raw(stride * static_cast<std::size_t>(picture.height));
+    uLongf size = raw.size();
+    if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(packed.data()),
+                   packed.size()) != Z_OK) {
+        ADD_FAILURE() << "cannot decode " << file;
+        return {};
+    }
+    for (int y = 0; y < picture.height; ++y) {
+        picture.rgba.insert(picture.rgba.end(),
+                            raw.begin() + static_cast<std::ptrdiff_t>(y * stride + 1),
+                            raw.begin() + static_cast<std::ptrdiff_t>((y + 1) * stride));
+    }
+    return picture;
+}
+
+// Runs the game binary with these arguments (no shell); its error output goes to `errFile`.
+int RunGame(std::vector<std::string> args, const std::filesystem::path& errFile) {
+    args.insert(args.begin(), TELVANOR_BINARY);
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t child = 0;
+    const int failure = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failure != 0) {
+        return -1;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool IsSky(std::array<int, 3> c) {
+    return c[2] > 200 && c[2] > c[0] + 60;
+}
+
+class ScreenshotTest : public ::testing::Test {
+  protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("telvanor_shot_" + std::to_string(getpid()) + "_" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override { std::filesystem::create_directories(dir); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    Picture Shoot(std::vector<std::string> args) {
+        const std::filesystem::path shot = dir / "shot.png";
+        args.insert(args.begin(), {"play", "--screenshot", shot.string(), "--size", "270x480"});
+        const int status = RunGame(args, dir / "err.txt");
+        const std::string err = ReadText(dir / "err.txt");
+        EXPECT_EQ(status, 0) << "the headless renderer did not run (is the offscreen GL context "
+                                "available?):\n"
+                             << err;
+        // Mesa's own allocations are tolerated; none made by the game's code may leak.
+        EXPECT_EQ(err.find("telvanor::"), std::string::npos) << err;
+        return ReadPng(shot);
+    }
+};
+
+TEST_F(ScreenshotTest, HomeScreenShowsSkyBuildingAndButtons) {
+    const Picture home = Shoot({"--seconds", "4"});
+    ASSERT_EQ(home.width, 270);
+    ASSERT_EQ(home.height, 480);
+    EXPECT_TRUE(IsSky(home.At(5, 5)));       // above and beside the tower
+    EXPECT_FALSE(IsSky(home.At(135, 240)));  // the building in the middle
+    const auto play = home.At(95, 396);  // the Play button at canvas (0, -625), beside its symbol
+    EXPECT_GT(play[1], play[0] + 60);
+    EXPECT_GT(play[1], play[2] + 60);
+}
+
+TEST_F(ScreenshotTest, FloorShowsCleanAndDirtyWindowsApart) {
+    const Picture floor = Shoot({"--floor", "1", "--play", "--swipes", "RU", "--seconds", "8"});
+    ASSERT_EQ(floor.width, 270);
+    std::istringstream probes(ReadText(dir / "shot.png.windows"));
+    std::vector<std::array<int, 3>> clean;
+    std::vector<std::array<int, 3>> dirty;
+    int x = 0;
+    int y = 0;
+    std::string look;
+    while (probes >> x >> y >> look) {
+        (look == "windowClean" ? clean : dirty).push_back(floor.At(x, y));
+    }
+    ASSERT_FALSE(clean.empty()) << "the swipes cleaned nothing";
+    ASSERT_FALSE(dirty.empty());
+    // The cleaner hangs in front of one window; every other clean window shows bright glass.
+    int bright = 0;
+    for (const auto& c : clean) {
+        if (c[2] <= 200) {
+            continue;
+        }
+        ++bright;
+        for (const auto& d : dirty) {
+            const int distance =
+                std::abs(c[0] - d[0]) + std::abs(c[1] - d[1]) + std::abs(c[2] - d[2]);
+            EXPECT_GT(distance, 90);
+        }
+    }
+    EXPECT_GE(bright, static_cast<int>(clean.size()) - 1);
+    EXPECT_GE(bright, 1);
+}
+
+}  // namespace
