@@ -1,0 +1,78 @@
+// Every command of `telvanor` given bad arguments: exit status 2, nothing on standard output,
+// and one line on standard error that names the command.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/cli.h"
+
+namespace telvanor {
+namespace {
+
+TEST(BadArgumentsTest, EveryCommandAnswersWithOneLineAndStatusTwo) {
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string_view begins;  // how the line starts
+    };
+    const std::vector<Case> cases = {
+        {{"--no-such-option"}, "telvanor: "},
+        {{"frobnicate"}, "telvanor: "},
+        {{"--config"}, "telvanor: "},
+        {{"levels"}, "telvanor levels: "},
+        {{"levels", "frobnicate"}, "telvanor levels: "},
+        {{"levels", "check", "a.txt", "b.txt"}, "telvanor levels: "},
+        {{"levels", "solve"}, "telvanor levels: "},
+        {{"levels", "solve", "first"}, "telvanor levels: "},
+        {{"levels", "solve", "1", "--floors"}, "telvanor levels: "},
+        {{"levels", "solve", "1", "--bogus", "x"}, "telvanor levels: "},
+        {{"levels", "generate"}, "telvanor levels: "},
+        {{"levels", "generate", "--seed", "abc"}, "telvanor levels: "},
+        {{"levels", "generate", "--seed", "1", "--out"}, "telvanor levels: "},
+        {{"sim", "--bogus"}, "telvanor sim: "},
+        {{"sim", "--fps"}, "telvanor sim: "},
+        {{"sim", "--fps", "0"}, "telvanor sim: "},
+        {{"sim", "--fps", "60x"}, "telvanor sim: "},
+        {{"sim", "--seed", "-1"}, "telvanor sim: "},
+        {{"sim", "--now", "noon"}, "telvanor sim: "},
+        {{"sim", "--pref", "currentFloor"}, "telvanor sim: "},
+        {{"sim", "--pref", "currentFloor=1.5"}, "telvanor sim: "},
+        {{"sim", "--screen", "1080"}, "telvanor sim: "},
+        {{"sim", "--screen", "0x1920"}, "telvanor sim: "},
+        {{"sim", "--data-dir", ""}, "telvanor sim: "},
+        {{"sim", "--through", "3"}, "telvanor sim: "},
+        {{"sim", "--autoplay", "--through", "0"}, "telvanor sim: "},
+        {{"sim", "--autoplay", "--script", "x.sim"}, "telvanor sim: "},
+        {{"sim", "--script", "/no/such/script.sim"}, "telvanor sim: "},
+        {{"play", "--bogus", "x"}, "telvanor play: "},
+        {{"play", "--size"}, "telvanor play: "},
+        {{"play", "--size", "10x10"}, "telvanor play: "},
+        {{"play", "--floor", "0"}, "telvanor play: "},
+        {{"play", "--seconds", "-1"}, "telvanor play: "},
+        {{"play", "--swipes", "LRX"}, "telvanor play: "},
+        {{"analytics"}, "telvanor analytics: "},
+        {{"analytics", "frobnicate"}, "telvanor analytics: "},
+        {{"analytics", "status", "--bogus", "x"}, "telvanor analytics: "},
+        {{"analytics", "status", "--config"}, "telvanor analytics: "},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (std::string_view arg : c.args) {
+            joined += std::string(arg) + ' ';
+        }
+        SCOPED_TRACE(joined);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunCli(c.args, out, err), 2);
+        EXPECT_EQ(out.str(), "");
+        const std::string message = err.str();
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_TRUE(message.starts_with(c.begins)) << message;
+    }
+}
+
+}  // namespace
+}  // namespace telvanor
