@@ -5,6 +5,7 @@
 // (scripts/soak asks).
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -27,8 +28,9 @@
 #endif
 #endif
 #ifdef TELVANOR_SOAK_ASAN
-#include <sanitizer/allocator_interface.h>
 #include <sanitizer/lsan_interface.h>
+// In the sanitizer runtime of both compilers; g++ ships no header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace telvanor {
