@@ -86,14 +86,21 @@ void FrameDuringAMove(benchmark::State& state) {
 }
 BENCHMARK(FrameDuringAMove)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// `telvanor sim --autoplay` of the whole game: every floor, its travels and dialogs.
-void AutoplayTheWholeGame(benchmark::State& state) {
-    const SimOptions options = ShippedGame();
+// One play of the whole game by the autopilot: every floor, its travels and dialogs.
+void PlayTheWholeGame(benchmark::State& state, const SimOptions& options) {
     double game = 0.0;
     double wall = 0.0;
     std::size_t floors = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        if (state.range(0) == 0) {
+            ForgetKnownWays();
+        } else {
+            SimSession warmUp(options);  // the solver finds every floor's way once
+            Autoplay(warmUp, {});
+        }
         SimSession session(options);
+        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         const AutoplayResult result = Autoplay(session, {});
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -108,7 +115,13 @@ void AutoplayTheWholeGame(benchmark::State& state) {
     state.counters["times_real_time"] = wall > 0.0 ? game / wall : 0.0;
     state.counters["us_per_frame"] = wall / (game * SimOptions::DEFAULT_FPS) * 1e6;
 }
-BENCHMARK(AutoplayTheWholeGame)->Unit(benchmark::kSecond)->Iterations(1);
+
+// `telvanor sim --autoplay` of the whole game (argument 0: the solver finds each floor's way
+// as it comes, as the command does) and the game alone (argument 1: the ways already known).
+void AutoplayTheWholeGame(benchmark::State& state) {
+    PlayTheWholeGame(state, ShippedGame());
+}
+BENCHMARK(AutoplayTheWholeGame)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace telvanor

@@ -1,6 +1,7 @@
 #include "sim/autopilot.h"
 
 #include <deque>
+#include <map>
 #include <ostream>
 
 #include "cleaner/cleaner_controller.h"
@@ -157,6 +158,33 @@ std::string FloorText(int floor) {
 
 }  // namespace
 
+namespace {
+
+// The solver's shortest ways from floors' untouched starts, kept for the life of the process,
+// by everything the way depends on: the floor's number (its bounds), the start and the grid.
+std::map<std::string, std::vector<SlideDirection>>& KnownWays() {
+    static std::map<std::string, std::vector<SlideDirection>> ways;
+    return ways;
+}
+
+std::string WayKey(int floor, GridCell start, const FloorGrid& grid) {
+    std::string key = std::to_string(floor) + ':' + std::to_string(start.row) + ',' +
+                      std::to_string(start.column) + ':' + std::to_string(grid.Rows()) + 'x' +
+                      std::to_string(grid.Columns()) + ':';
+    for (int row = 1; row <= grid.Rows(); ++row) {
+        for (int column = 1; column <= grid.Columns(); ++column) {
+            key += static_cast<char>('0' + static_cast<int>(grid.At({row, column})));
+        }
+    }
+    return key;
+}
+
+}  // namespace
+
+void ForgetKnownWays() {
+    KnownWays().clear();
+}
+
 std::optional<std::vector<SlideDirection>> PlanFromScene(SimSession& session, std::string& why) {
     const int floor = CurrentFloor(session);
     auto layout = session.Floors().find(floor);
@@ -188,8 +216,13 @@ std::optional<std::vector<SlideDirection>> PlanFromScene(SimSession& session, st
         }
     }
     if (untouched && StartWindow(floor) && *StartWindow(floor) == at) {
+        const std::string key = WayKey(floor, at, layout->second.grid);
+        if (auto known = KnownWays().find(key); known != KnownWays().end()) {
+            return known->second;
+        }
         FloorSolution solution = SolveFloor(graph);
         if (solution.Finishable()) {
+            KnownWays().emplace(key, solution.swipes);
             return solution.swipes;
         }
     }

@@ -30,6 +30,11 @@ std::optional<std::vector<SlideDirection>> PlanFromScene(SimSession& session, st
 // counts as finished: "currentFloor" has moved on.
 AutopilotResult SolveCurrentFloor(SimSession& session);
 
+// The solver's way from a floor's untouched start is kept for the rest of the process, so a
+// floor met again (the soak's play-throughs, a benchmark's) is not solved again; this forgets
+// every kept way.
+void ForgetKnownWays();
+
 // What `telvanor sim --autoplay` plays.
 struct AutoplayOptions {
     // Stop once this floor has been finished (0: play to the end of the game).
