@@ -25,10 +25,6 @@ namespace {
 constexpr std::size_t FRAME_GRAIN = 64;
 constexpr std::size_t KEPT_CLASSES = 64;
 
-struct KeptFrame {
-    KeptFrame* next;
-};
-
 void Poison([[maybe_unused]] void* frame, [[maybe_unused]] std::size_t bytes) {
 #ifdef TELVANOR_ASAN
     ASAN_POISON_MEMORY_REGION(frame, bytes);
@@ -42,7 +38,8 @@ void Unpoison([[maybe_unused]] void* frame, [[maybe_unused]] std::size_t bytes) 
 }
 
 // One list of kept frames per size class and thread; the frames go back to the system as
-// the thread ends.
+// the thread ends. The lists live outside the frames: LeakSanitizer does not look inside
+// poisoned memory, so a list threaded through the frames would read as leaked.
 class FrameKeeper {
   public:
     FrameKeeper() = default;
@@ -50,7 +47,7 @@ class FrameKeeper {
     FrameKeeper& operator=(const FrameKeeper&) = delete;
     ~FrameKeeper() {
         for (std::size_t c = 0; c < KEPT_CLASSES; ++c) {
-            while (KeptFrame* frame = Take(c)) {
+            while (void* frame = Take(c)) {
                 ::operator delete(frame);
             }
         }
@@ -59,30 +56,30 @@ class FrameKeeper {
     static std::size_t ClassOf(std::size_t size) { return (size + FRAME_GRAIN - 1) / FRAME_GRAIN; }
     static std::size_t BytesOf(std::size_t sizeClass) { return sizeClass * FRAME_GRAIN; }
 
-    KeptFrame* Take(std::size_t sizeClass) {
-        KeptFrame* frame = heads_[sizeClass];
-        if (frame != nullptr) {
-            Unpoison(frame, BytesOf(sizeClass));
-            heads_[sizeClass] = frame->next;
+    void* Take(std::size_t sizeClass) {
+        std::vector<void*>& kept = kept_[sizeClass];
+        if (kept.empty()) {
+            return nullptr;
         }
+        void* frame = kept.back();
+        kept.pop_back();
+        Unpoison(frame, BytesOf(sizeClass));
         return frame;
     }
 
-    void Keep(void* memory, std::size_t sizeClass) {
+    void Keep(void* frame, std::size_t sizeClass) {
 #ifdef TELVANOR_ASAN
-        if (__asan_address_is_poisoned(memory) != 0) {
+        if (__asan_address_is_poisoned(frame) != 0) {
             std::fputs("a sequence's frame was freed twice\n", stderr);
             std::abort();
         }
 #endif
-        auto* frame = static_cast<KeptFrame*>(memory);
-        frame->next = heads_[sizeClass];
-        heads_[sizeClass] = frame;
+        kept_[sizeClass].push_back(frame);
         Poison(frame, BytesOf(sizeClass));
     }
 
   private:
-    KeptFrame* heads_[KEPT_CLASSES] = {};
+    std::vector<void*> kept_[KEPT_CLASSES];
 };
 
 FrameKeeper& Keeper() {
@@ -97,7 +94,7 @@ void* SequenceFrames::Allocate(std::size_t size) {
     if (sizeClass >= KEPT_CLASSES) {
         return ::operator new(size);
     }
-    if (KeptFrame* frame = Keeper().Take(sizeClass)) {
+    if (void* frame = Keeper().Take(sizeClass)) {
         return frame;
     }
     return ::operator new(FrameKeeper::BytesOf(sizeClass));

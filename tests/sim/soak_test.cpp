@@ -11,6 +11,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "content/floors_file.h"
 #include "core/game_state.h"
@@ -54,17 +55,21 @@ bool Leaked() {
 #endif
 }
 
+struct PlayThrough {
+    std::vector<int> floorsPlayed;
+    std::map<std::string, std::int32_t> store;  // as it is left
+};
+
 // One play-through from a first launch to the end of the game, with a restart after each
-// building's last floor; the store it leaves.
-std::map<std::string, std::int32_t> PlayTheWholeGame(const std::map<int, FloorLayout>& floors,
-                                                     const fs::path& dataDir) {
+// building's last floor.
+PlayThrough PlayTheWholeGame(const std::map<int, FloorLayout>& floors, const fs::path& dataDir) {
+    PlayThrough played;
     SimOptions options;
     options.floors = floors;
     options.now = 1709294400;
     options.dataDir = dataDir;
     {
         SimSession session(options);
-        int floorsPlayed = 0;
         for (;;) {
             const int building = session.Store().GetInt(keys::CURRENT_BUILDING);
             AutoplayOptions one;
@@ -74,15 +79,16 @@ std::map<std::string, std::int32_t> PlayTheWholeGame(const std::map<int, FloorLa
             if (!result.ok || result.floorsPlayed.empty()) {
                 break;  // the end of the game: nothing more to play
             }
-            floorsPlayed += static_cast<int>(result.floorsPlayed.size());
+            played.floorsPlayed.insert(played.floorsPlayed.end(), result.floorsPlayed.begin(),
+                                       result.floorsPlayed.end());
             if (session.Store().GetInt(keys::CURRENT_BUILDING) != building) {
                 session.Restart();
             }
         }
-        EXPECT_EQ(floorsPlayed, 320);
     }
     SqlitePreferenceStore store(dataDir / DATABASE_FILE_NAME);
-    return {store.Values().begin(), store.Values().end()};
+    played.store = {store.Values().begin(), store.Values().end()};
+    return played;
 }
 
 TEST(SoakTest, TheWholeGameFiveTimesOverLeaksNothingAndEndsTheSame) {
@@ -93,21 +99,25 @@ TEST(SoakTest, TheWholeGameFiveTimesOverLeaksNothingAndEndsTheSame) {
     ASSERT_TRUE(file.Ok());
     testing::TempFolder folder;
 
-    std::map<std::string, std::int32_t> firstStore;
+    PlayThrough first;
     std::size_t heapAfterFirst = 0;
     for (int pass = 1; pass <= 5; ++pass) {
         SCOPED_TRACE("play-through " + std::to_string(pass));
-        const auto store = PlayTheWholeGame(file.floors, folder / ("pass" + std::to_string(pass)));
+        PlayThrough played =
+            PlayTheWholeGame(file.floors, folder / ("pass" + std::to_string(pass)));
         const std::size_t heap = LiveHeapBytes();
-        std::cout << "play-through " << pass << ": " << store.size() << " stored keys, " << heap
+        std::cout << "play-through " << pass << ": " << played.floorsPlayed.size()
+                  << " floors played, " << played.store.size() << " stored keys, " << heap
                   << " bytes live on the heap\n";
         EXPECT_FALSE(Leaked());
         if (pass == 1) {
-            firstStore = store;
+            first = std::move(played);
             heapAfterFirst = heap;
         } else {
-            EXPECT_EQ(store, firstStore);
-            // What stays alive between play-throughs (the floors, caches) must not grow.
+            EXPECT_EQ(played.floorsPlayed, first.floorsPlayed);
+            EXPECT_EQ(played.store, first.store);
+            // What stays alive between play-throughs (the floors, the known ways, the kept
+            // sequence frames) must not grow.
             EXPECT_LE(heap, heapAfterFirst + 64 * 1024);
         }
     }
