@@ -34,6 +34,9 @@ constexpr float FIGURE_UNIT = 1.0f / (CLEANER_REST_SCALE * BODY_REST_SCALE);
 
 // Colours of the looks; the frontend also tells the dirt looks apart by pattern.
 const glm::vec4 CLEAN_COLOR{0.72f, 0.88f, 1.0f, 1.0f};
+// Text on the light badges and panels, and on the coloured buttons.
+constexpr glm::vec4 INK{0.16f, 0.18f, 0.24f, 1.0f};
+constexpr glm::vec4 PAPER{1.0f, 1.0f, 1.0f, 1.0f};
 const glm::vec4 DIRT_COLORS[] = {
     {0.55f, 0.45f, 0.30f, 1.0f}, {0.45f, 0.50f, 0.35f, 1.0f}, {0.60f, 0.55f, 0.50f, 1.0f},
     {0.40f, 0.38f, 0.42f, 1.0f}, {0.62f, 0.50f, 0.38f, 1.0f}, {0.50f, 0.46f, 0.28f, 1.0f},
@@ -70,7 +73,7 @@ class Builder {
     GameObject& UiImage(const std::string& name, GameObject* parent, glm::vec2 position,
                         glm::vec2 size, const std::string& sprite);
     Text& UiText(const std::string& name, GameObject* parent, glm::vec2 position, glm::vec2 size,
-                 const std::string& text, float fontSize);
+                 const std::string& text, float fontSize, glm::vec4 color = INK);
     GameObject& UiButton(const std::string& name, glm::vec2 position, glm::vec2 size,
                          const std::string& sprite, std::function<void()> onClick);
     GameObject& Effect(const std::string& name, GameObject* parent, glm::vec3 position);
@@ -300,13 +303,14 @@ GameObject& Builder::UiImage(const std::string& name, GameObject* parent, glm::v
 }
 
 Text& Builder::UiText(const std::string& name, GameObject* parent, glm::vec2 position,
-                      glm::vec2 size, const std::string& text, float fontSize) {
+                      glm::vec2 size, const std::string& text, float fontSize, glm::vec4 color) {
     GameObject& object = Create(name, parent != nullptr ? parent : out_.canvas);
     object.GetTransform().SetLocalPosition({position, 0.0f});
     Text& label = object.AddComponent<Text>();
     label.size = size;
     label.text = text;
     label.fontSize = fontSize;
+    label.color = color;
     return label;
 }
 
@@ -384,7 +388,7 @@ void Builder::BuildCanvas() {
     next.GetTransform().SetLocalPosition({0, -250, 0});
     swipe.nextBtn = &next;
     swipe.dialogBtnImg = next.GetComponent<Image>();
-    swipe.dialogBtnTxt = &UiText("dialogBtnTxt", &next, {0, 0}, {400, 150}, "Next", 64);
+    swipe.dialogBtnTxt = &UiText("dialogBtnTxt", &next, {0, 0}, {400, 150}, "Next", 64, PAPER);
     swipe.normalBg = "dialog_normal";
     swipe.epicBg = "dialog_epic";
     swipe.normalBtn = "button_next";

@@ -56,10 +56,14 @@ struct Window {
     bool keepDriver = false;
 };
 
+bool IsSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// An empty variable counts as unset, as it does for every X11 and Wayland program.
 bool HasDisplay() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    return (driver != nullptr && *driver != '\0') || std::getenv("DISPLAY") != nullptr ||
-           std::getenv("WAYLAND_DISPLAY") != nullptr;
+    return IsSet("SDL_VIDEODRIVER") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
 }
 
 bool OpenWindow(Window& out, const DesktopOptions& options, bool headless, std::ostream& err) {
