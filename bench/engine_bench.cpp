@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data_files.h"
 #include "content/floors_file.h"
 #include "content/scene_builder.h"
 #include "core/game_state.h"
@@ -20,17 +21,6 @@
 namespace telvanor {
 namespace {
 
-const std::map<int, FloorLayout>& ShippedLayouts() {
-    static const std::map<int, FloorLayout> floors = [] {
-        FloorsFile read = ReadFloorsFile(std::string(TELVANOR_SOURCE_DIR) + "/data/floors.txt");
-        if (!read.Ok()) {
-            throw std::runtime_error(read.errors.front());
-        }
-        return read.floors;
-    }();
-    return floors;
-}
-
 // The real scene of all 320 floors, built once for the lookups.
 struct BuiltScene {
     RecordingPlatform device;
@@ -38,7 +28,7 @@ struct BuiltScene {
     BuiltScene() {
         ResetSharedFlags();
         runtime.SetPlatform(device.platform);
-        BuildGameScene(runtime.GetScene(), ShippedLayouts());
+        BuildGameScene(runtime.GetScene(), ShippedFloorLayouts());
         runtime.RunFrame(0.0);
     }
 };

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/data_files.h"
 #include "content/floors_file.h"
 #include "core/swipe_controller.h"
 #include "sim/autopilot.h"
@@ -18,12 +19,8 @@ namespace telvanor {
 namespace {
 
 SimOptions ShippedGame() {
-    FloorsFile read = ReadFloorsFile(std::string(TELVANOR_SOURCE_DIR) + "/data/floors.txt");
-    if (!read.Ok()) {
-        throw std::runtime_error(read.errors.front());
-    }
     SimOptions options;
-    options.floors = std::move(read.floors);
+    options.floors = ShippedFloorLayouts();
     options.now = 1709294400;
     return options;
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/data_files.h"
 #include "content/floors_file.h"
 #include "content/scene_builder.h"
 #include "core/game_state.h"
@@ -14,20 +15,9 @@
 namespace telvanor {
 namespace {
 
-const std::map<int, FloorLayout>& ShippedLayouts() {
-    static const std::map<int, FloorLayout> floors = [] {
-        FloorsFile read = ReadFloorsFile(std::string(TELVANOR_SOURCE_DIR) + "/data/floors.txt");
-        if (!read.Ok()) {
-            throw std::runtime_error(read.errors.front());
-        }
-        return read.floors;
-    }();
-    return floors;
-}
-
 // Building the scene from the floors and running its first frame (every scene-start step).
 void BuildSceneAndStart(benchmark::State& state) {
-    const auto& floors = ShippedLayouts();
+    const auto& floors = ShippedFloorLayouts();
     for (auto _ : state) {
         ResetSharedFlags();
         RecordingPlatform device;
@@ -46,7 +36,7 @@ void IdleFrame(benchmark::State& state) {
     RecordingPlatform device;
     Runtime runtime;
     runtime.SetPlatform(device.platform);
-    BuildGameScene(runtime.GetScene(), ShippedLayouts());
+    BuildGameScene(runtime.GetScene(), ShippedFloorLayouts());
     std::uint64_t frame = 0;
     for (; frame < 180; ++frame) {
         runtime.RunFrame(static_cast<double>(frame) / 60.0);

@@ -1,6 +1,9 @@
 #include "app/data_files.h"
 
+#include <stdexcept>
 #include <system_error>
+
+#include "content/floors_file.h"
 
 namespace telvanor {
 
@@ -26,6 +29,17 @@ std::filesystem::path ShippedFloorsFile() {
         }
     }
     return std::filesystem::path(TELVANOR_DATA_DIR) / FLOORS_FILE_NAME;
+}
+
+const std::map<int, FloorLayout>& ShippedFloorLayouts() {
+    static const std::map<int, FloorLayout> floors = [] {
+        FloorsFile read = ReadFloorsFile(ShippedFloorsFile());
+        if (!read.Ok()) {
+            throw std::runtime_error(read.errors.front());
+        }
+        return std::move(read.floors);
+    }();
+    return floors;
 }
 
 }  // namespace telvanor

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+
+#include "content/floor_layout.h"
 
 namespace telvanor {
 
@@ -8,5 +11,9 @@ namespace telvanor {
 // there (an installed game carries its data along), otherwise in the source tree the program
 // was built from, so that a build always reads the file as it is being edited.
 std::filesystem::path ShippedFloorsFile();
+
+// The floors of that file, read once; a file with a problem throws std::runtime_error with
+// the first one. For tools, tests and benchmarks that play the shipped game.
+const std::map<int, FloorLayout>& ShippedFloorLayouts();
 
 }  // namespace telvanor

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/data_files.h"
 #include "cleaner/cleaner_controller.h"
 #include "content/floors_file.h"
 #include "core/catalogue.h"
@@ -20,16 +21,6 @@
 namespace telvanor {
 namespace {
 
-const std::map<int, FloorLayout>& ShippedFloors() {
-    static const std::map<int, FloorLayout> floors = [] {
-        FloorsFile file =
-            ReadFloorsFile(std::filesystem::path(TELVANOR_SOURCE_DIR) / "data/floors.txt");
-        EXPECT_TRUE(file.Ok());
-        return file.floors;
-    }();
-    return floors;
-}
-
 class SceneBuilderTest : public ::testing::Test {
   protected:
     RecordingPlatform device;
@@ -39,7 +30,7 @@ class SceneBuilderTest : public ::testing::Test {
     void SetUp() override {
         ResetSharedFlags();
         runtime.SetPlatform(device.platform);
-        game = BuildGameScene(runtime.GetScene(), ShippedFloors());
+        game = BuildGameScene(runtime.GetScene(), ShippedFloorLayouts());
     }
     void TearDown() override { ResetSharedFlags(); }
     Scene& scene() { return runtime.GetScene(); }
@@ -49,7 +40,7 @@ TEST_F(SceneBuilderTest, EveryFloorFollowsTheNamingContract) {
     for (int building = 1; building <= catalogue::BUILDING_COUNT; ++building) {
         EXPECT_NE(scene().Find(catalogue::BuildingObjectName(building)), nullptr) << building;
     }
-    for (const auto& [number, layout] : ShippedFloors()) {
+    for (const auto& [number, layout] : ShippedFloorLayouts()) {
         GameObject* floor = scene().Find(catalogue::FloorObjectName(number));
         ASSERT_NE(floor, nullptr) << number;
         int windows = 0;
@@ -105,7 +96,7 @@ TEST_F(SceneBuilderTest, TheSceneStartsOnTheHomeScreenOfTheStoredBuilding) {
 TEST_F(SceneBuilderTest, TheScenesReachAgreesWithTheSlideRuleOnEveryFloor) {
     runtime.RunFrame(0.0);
     SwipeController& swipe = *game.swipe;
-    for (const auto& [number, layout] : ShippedFloors()) {
+    for (const auto& [number, layout] : ShippedFloorLayouts()) {
         device.preferences.SetInt("currentFloor", number);
         GameObject* floor = scene().Find(catalogue::FloorObjectName(number));
         const OpenCells cells = layout.grid.ToOpenCells();

@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "app/data_files.h"
 #include "content/floors_file.h"
 #include "core/game_state.h"
 #include "sim/autopilot.h"
@@ -39,11 +40,9 @@ constexpr int LAST_FLOOR = 3;  // the first building only: small and quick under
 // The floors of the first building, from the game's own file.
 const std::map<int, FloorLayout>& FirstBuilding() {
     static const std::map<int, FloorLayout> floors = [] {
-        FloorsFile file = ReadFloorsFile(fs::path(TELVANOR_SOURCE_DIR) / "data/floors.txt");
-        EXPECT_TRUE(file.Ok());
         std::map<int, FloorLayout> first;
         for (int floor = 1; floor <= LAST_FLOOR; ++floor) {
-            first.emplace(floor, file.floors.at(floor));
+            first.emplace(floor, ShippedFloorLayouts().at(floor));
         }
         return first;
     }();

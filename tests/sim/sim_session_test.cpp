@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "app/data_files.h"
 #include "content/floors_file.h"
 #include "platform/component.h"
 #include "platform/game_object.h"
@@ -16,19 +17,9 @@
 namespace telvanor {
 namespace {
 
-const std::map<int, FloorLayout>& ShippedFloors() {
-    static const std::map<int, FloorLayout> floors = [] {
-        FloorsFile file =
-            ReadFloorsFile(std::filesystem::path(TELVANOR_SOURCE_DIR) / "data/floors.txt");
-        EXPECT_TRUE(file.Ok());
-        return file.floors;
-    }();
-    return floors;
-}
-
 SimOptions Options() {
     SimOptions options;
-    options.floors = ShippedFloors();
+    options.floors = ShippedFloorLayouts();
     options.now = 1709294400;  // 2024-03-01 12:00:00 UTC
     return options;
 }

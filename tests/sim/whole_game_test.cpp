@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/data_files.h"
 #include "content/floors_file.h"
 #include "sim/autopilot.h"
 #include "sim/sim_session.h"
@@ -20,10 +21,7 @@ namespace {
 
 SimOptions ShippedGame() {
     SimOptions options;
-    FloorsFile file =
-        ReadFloorsFile(std::filesystem::path(TELVANOR_SOURCE_DIR) / "data/floors.txt");
-    EXPECT_TRUE(file.Ok());
-    options.floors = file.floors;
+    options.floors = ShippedFloorLayouts();
     options.now = 1709294400;
     return options;
 }
