@@ -100,7 +100,7 @@ TEST(SoakTest, TheWholeGameFiveTimesOverLeaksNothingAndEndsTheSame) {
     testing::TempFolder folder;
 
     PlayThrough first;
-    std::size_t heapAfterFirst = 0;
+    std::size_t heapAfterSecond = 0;
     for (int pass = 1; pass <= 5; ++pass) {
         SCOPED_TRACE("play-through " + std::to_string(pass));
         PlayThrough played =
@@ -112,13 +112,16 @@ TEST(SoakTest, TheWholeGameFiveTimesOverLeaksNothingAndEndsTheSame) {
         EXPECT_FALSE(Leaked());
         if (pass == 1) {
             first = std::move(played);
-            heapAfterFirst = heap;
+            continue;
+        }
+        EXPECT_EQ(played.floorsPlayed, first.floorsPlayed);
+        EXPECT_EQ(played.store, first.store);
+        // The first two play-throughs fill what lives as long as the process (the known ways,
+        // the kept sequence frames, SQLite's caches); after that the live heap must stay put.
+        if (pass == 2) {
+            heapAfterSecond = heap;
         } else {
-            EXPECT_EQ(played.floorsPlayed, first.floorsPlayed);
-            EXPECT_EQ(played.store, first.store);
-            // What stays alive between play-throughs (the floors, the known ways, the kept
-            // sequence frames) must not grow.
-            EXPECT_LE(heap, heapAfterFirst + 64 * 1024);
+            EXPECT_LE(heap, heapAfterSecond + 16 * 1024);
         }
     }
 }
