@@ -19,10 +19,6 @@ namespace telvanor {
 
 namespace {
 
-constexpr int EXIT_OK = 0;
-constexpr int EXIT_FAILED = 1;
-constexpr int EXIT_BAD_INPUT = 2;
-
 constexpr std::string_view USAGE =
     "Usage: telvanor analytics status|dump|flush [--config FILE] [--database FILE]\n"
     "\n"

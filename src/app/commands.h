@@ -11,6 +11,11 @@
 
 namespace telvanor {
 
+// The exit statuses every command uses: done, failed, or refused bad input.
+inline constexpr int EXIT_OK = 0;
+inline constexpr int EXIT_FAILED = 1;
+inline constexpr int EXIT_BAD_INPUT = 2;
+
 // One subcommand of `telvanor` (`telvanor levels ...`, `telvanor sim ...`).
 struct Command {
     std::string_view name;

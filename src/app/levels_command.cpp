@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/commands.h"
 #include "app/data_files.h"
 #include "cleaner/start_windows.h"
 #include "content/floor_check.h"
@@ -19,10 +20,6 @@
 namespace telvanor {
 
 namespace {
-
-constexpr int EXIT_OK = 0;
-constexpr int EXIT_FAILED = 1;
-constexpr int EXIT_BAD_INPUT = 2;
 
 constexpr std::string_view USAGE =
     "Usage: telvanor levels check [FILE]\n"
