@@ -8,6 +8,7 @@
 #include "app/analytics_command.h"
 #include "app/data_files.h"
 #include "app/levels_command.h"
+#include "app/notify_command.h"
 #include "app/sim_command.h"
 #include "desktop/desktop_game.h"
 
@@ -38,10 +39,11 @@ bool ParseInt(std::string_view text, int& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
-int RunPlayCommand(std::span<const std::string_view> args, const SceneSettings& scene,
+int RunPlayCommand(std::span<const std::string_view> args, const GameSettings& settings,
                    std::ostream& out, std::ostream& err) {
     DesktopOptions options;
-    options.scene = scene;
+    options.scene = settings.scene;
+    options.collectorAddress = settings.collectorAddress;
     options.floorsFile = ShippedFloorsFile();
     bool secondsGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -100,7 +102,7 @@ int RunPlayWithDefaultSettings(std::span<const std::string_view> args, std::ostr
     if (!settings) {
         return 2;
     }
-    return RunPlayCommand(args, settings->scene, out, err);
+    return RunPlayCommand(args, *settings, out, err);
 }
 
 }  // namespace
@@ -113,6 +115,7 @@ const std::vector<Command>& Commands() {
         {"sim", "run the game headless from a script, or play it all (telvanor sim --help)",
          &RunSim},
         {"analytics", "the outbox of events for the collector: status, dump, flush", &RunAnalytics},
+        {"notify", "show a due reminder, as its timer does (telvanor notify --help)", &RunNotify},
     };
     return commands;
 }
@@ -139,7 +142,7 @@ int RunPlay(const std::optional<std::filesystem::path>& settingsFile, std::ostre
     if (!settings) {
         return 2;
     }
-    return RunPlayCommand({}, settings->scene, out, err);
+    return RunPlayCommand({}, *settings, out, err);
 }
 
 }  // namespace telvanor

@@ -14,6 +14,7 @@
 #include "content/floors_file.h"
 #include "content/scene_builder.h"
 #include "core/catalogue.h"
+#include "desktop/desktop_services.h"
 #include "desktop/gl_renderer.h"
 #include "desktop/png_file.h"
 #include "desktop/sdl_audio.h"
@@ -129,10 +130,12 @@ glm::vec2 SwipeOf(char letter) {
     }
 }
 
-// Everything one run owns: the ports, the runtime and its scene, the renderer.
+// Everything one run owns: the ports, the runtime and its scene, the renderer. The service
+// clients are the desktop's when `desktop` is given, else recording ones that keep the calls.
 class Game {
   public:
-    Game(const DesktopOptions& options, PreferenceStore& store, std::ostream& err)
+    Game(const DesktopOptions& options, PreferenceStore& store, std::ostream& err,
+         DesktopServices* desktop = nullptr)
         : options_(options),
           log_(err),
           audio_(err),
@@ -145,10 +148,11 @@ class Game {
                     store,
                     clock_,
                     random_,
-                    services_.analytics,
-                    services_.attribution,
-                    services_.social,
-                    notifications_} {}
+                    desktop != nullptr ? desktop->Analytics() : services_.analytics,
+                    desktop != nullptr ? desktop->Attribution() : services_.attribution,
+                    desktop != nullptr ? desktop->Social() : services_.social,
+                    desktop != nullptr ? static_cast<NotificationService&>(desktop->Notifications())
+                                       : notifications_} {}
 
     bool Build(std::ostream& err) {
         const FloorsFile floors = LoadGameFloors(options_.floorsFile, {});
@@ -194,7 +198,7 @@ class Game {
     SdlDevice device_;
     SystemWallClock clock_;
     SeededRandom random_;
-    RecordingServices services_;  // the services have no desktop clients: calls stay local
+    RecordingServices services_;  // without desktop services the calls stay local
     RecordingNotificationService notifications_;
     Platform platform_;
     Runtime runtime_;
@@ -335,14 +339,15 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
     if (!OpenWindow(window, options, false, err)) {
         return 1;
     }
-    std::unique_ptr<PreferenceStore> store;
+    std::unique_ptr<DesktopServices> services;
     try {
-        store = std::make_unique<SqlitePreferenceStore>(DefaultDatabaseFile());
+        services = std::make_unique<DesktopServices>(
+            DesktopServiceOptions{DefaultDatabaseFile(), options.collectorAddress}, err);
     } catch (const std::exception& e) {
         err << "telvanor: cannot open the progress file: " << e.what() << '\n';
         return 1;
     }
-    Game game(options, *store, err);
+    Game game(options, services->Preferences(), err, services.get());
     try {
         game.MakeRenderer();
     } catch (const std::exception& e) {
@@ -352,6 +357,7 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
     if (!game.Build(err)) {
         return 1;
     }
+    services->StartDelivery();  // after the notification manager cleared the old ones
     const Uint64 start = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     long frames = 0;
@@ -385,6 +391,8 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
             running = false;
         }
     }
+    // Leaving the game is the last pause of the run: the reminder is set from now.
+    game.GetRuntime().SetPaused(true);
     if (options.quitAfter > 0.0) {
         out << frames << " frames in " << lastTime
             << " s: " << static_cast<double>(frames) / lastTime << " frames per second\n";

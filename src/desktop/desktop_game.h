@@ -14,6 +14,7 @@ namespace telvanor {
 struct DesktopOptions {
     std::filesystem::path floorsFile;  // the shipped floors file
     SceneSettings scene;               // the privacy page and the services' settings
+    std::string collectorAddress;      // windowed: where the analytics outbox is sent
     int width = 540;
     int height = 960;
     // When set, the run is headless (offscreen video, dummy audio, progress kept in memory)

@@ -24,7 +24,7 @@ namespace {
 
 // The file's schema history, oldest first. A step that has shipped never changes: a new
 // table (the analytics outbox, the notification schedule) comes as a new step at the end.
-constexpr std::array<std::string_view, 2> GAME_SCHEMA = {
+constexpr std::array<std::string_view, 3> GAME_SCHEMA = {
     // STRICT and the CHECK keep the table to what the preference store can return: a text
     // key and a 32-bit value, whatever else might write to the file.
     R"sql(CREATE TABLE preference (
@@ -50,6 +50,38 @@ constexpr std::array<std::string_view, 2> GAME_SCHEMA = {
               value INTEGER NOT NULL
           ) STRICT, WITHOUT ROWID;
           INSERT INTO outbox_counter (name, value) VALUES ('dropped', 0);)sql",
+    // The notification schedule: the channels the game registered, the reminders waiting for
+    // their time (one per id; `fire_time` is the local wall-clock reading in seconds since
+    // 1970-01-01 00:00:00, `vibration_pattern` milliseconds joined by commas), and the
+    // notifications shown, by the bus name of the server that showed them and its own id, so
+    // that the game can close them again.
+    R"sql(CREATE TABLE notification_channel (
+              id TEXT PRIMARY KEY NOT NULL,
+              name TEXT NOT NULL,
+              description TEXT NOT NULL,
+              importance INTEGER NOT NULL,
+              bypasses_dnd INTEGER NOT NULL,
+              shows_badge INTEGER NOT NULL,
+              enables_lights INTEGER NOT NULL,
+              enables_vibration INTEGER NOT NULL,
+              lock_screen_visibility INTEGER NOT NULL,
+              vibration_pattern TEXT NOT NULL
+          ) STRICT, WITHOUT ROWID;
+          CREATE TABLE notification_pending (
+              id INTEGER PRIMARY KEY NOT NULL,
+              channel TEXT NOT NULL,
+              title TEXT NOT NULL,
+              text TEXT NOT NULL,
+              small_icon TEXT NOT NULL,
+              large_icon TEXT NOT NULL,
+              fire_time INTEGER NOT NULL
+          ) STRICT;
+          CREATE TABLE notification_shown (
+              server TEXT NOT NULL,
+              server_id INTEGER NOT NULL,
+              id INTEGER NOT NULL,
+              PRIMARY KEY (server, server_id)
+          ) STRICT, WITHOUT ROWID;)sql",
 };
 
 constexpr std::string_view SQLITE_MAGIC{"SQLite format 3\0", 16};
@@ -60,8 +92,8 @@ constexpr std::size_t APPLICATION_ID_OFFSET = 68;
 constexpr std::string_view LEFT_AS_IT_IS = " Telvanor left the file as it is.";
 
 // A refusal to open an existing file: says what is wrong and that nothing was touched.
-[[noreturn]] void Refuse(const fs::path& file, const std::string& problem) {
-    throw StorageError(file, problem + "." + std::string(LEFT_AS_IT_IS));
+[[noreturn]] void Refuse(const fs::path& file, const std::string& problem, bool inUse = false) {
+    throw StorageError(file, problem + "." + std::string(LEFT_AS_IT_IS), inUse);
 }
 
 // A failed SQLite call while opening, turned into a refusal by Database::Validate.
@@ -111,6 +143,10 @@ void ExecuteAll(sqlite3* connection, std::string_view sql) {
         result != SQLITE_OK) {
         throw SqliteFailure{result, SqliteDetail(connection)};
     }
+}
+
+bool IsInUse(const SqliteFailure& failure) {
+    return (failure.code & 0xFF) == SQLITE_BUSY || (failure.code & 0xFF) == SQLITE_LOCKED;
 }
 
 std::string RefusalFor(const SqliteFailure& failure) {
@@ -346,7 +382,8 @@ void Database::OpenExisting(std::span<const std::string_view> schemaSteps) {
             SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_FULLMUTEX, nullptr);
         connection_.reset(raw);
         if (result != SQLITE_OK) {
-            Refuse(file_, RefusalFor({result, SqliteDetail(raw)}));
+            const SqliteFailure failure{result, SqliteDetail(raw)};
+            Refuse(file_, RefusalFor(failure), IsInUse(failure));
         }
         Validate(schemaSteps);
     } catch (...) {
@@ -403,7 +440,7 @@ void Database::Validate(std::span<const std::string_view> schemaSteps) {
             Upgrade(version, schemaSteps);
         }
     } catch (const SqliteFailure& failure) {
-        Refuse(file_, RefusalFor(failure));
+        Refuse(file_, RefusalFor(failure), IsInUse(failure));
     } catch (const std::logic_error&) {  // std::stoll on a pragma's answer
         Refuse(file_, "is damaged: its header cannot be read");
     }

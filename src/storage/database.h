@@ -51,6 +51,18 @@ class Statement {
     sqlite3_stmt* statement_;
 };
 
+// Leaves a reused statement ready for its next run, however the current one ends.
+class ResetOnExit {
+  public:
+    explicit ResetOnExit(Statement& statement) : statement_(statement) {}
+    ~ResetOnExit() { statement_.Reset(); }
+    ResetOnExit(const ResetOnExit&) = delete;
+    ResetOnExit& operator=(const ResetOnExit&) = delete;
+
+  private:
+    Statement& statement_;
+};
+
 // The open connection to Telvanor's database file, the single home of everything the game
 // keeps on disk: the preferences now, other tables later. Opening either creates a complete
 // new file or checks that the existing one is an undamaged Telvanor database of a known

@@ -14,18 +14,6 @@ constexpr std::string_view WRITE_SQL =
     "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
 constexpr std::string_view READ_ALL_SQL = "SELECT key, value FROM preference";
 
-// Leaves a reused statement ready for its next run, however the current one ends.
-class ResetOnExit {
-  public:
-    explicit ResetOnExit(Statement& statement) : statement_(statement) {}
-    ~ResetOnExit() { statement_.Reset(); }
-    ResetOnExit(const ResetOnExit&) = delete;
-    ResetOnExit& operator=(const ResetOnExit&) = delete;
-
-  private:
-    Statement& statement_;
-};
-
 bool FitsInt32(std::int64_t value) {
     return value >= std::numeric_limits<std::int32_t>::min() &&
            value <= std::numeric_limits<std::int32_t>::max();

@@ -12,13 +12,18 @@ namespace telvanor {
 // words a player can act on; File() gives the path on its own.
 class StorageError : public std::runtime_error {
   public:
-    StorageError(const std::filesystem::path& file, std::string_view problem)
-        : std::runtime_error(file.string() + ": " + std::string(problem)), file_(file) {}
+    StorageError(const std::filesystem::path& file, std::string_view problem, bool inUse = false)
+        : std::runtime_error(file.string() + ": " + std::string(problem)),
+          file_(file),
+          inUse_(inUse) {}
 
     const std::filesystem::path& File() const { return file_; }
+    // The file is fine but another running copy of the game holds it.
+    bool InUse() const { return inUse_; }
 
   private:
     std::filesystem::path file_;
+    bool inUse_;
 };
 
 }  // namespace telvanor

@@ -1,0 +1,40 @@
+#include "desktop/desktop_services.h"
+
+namespace telvanor {
+
+DesktopServices::DesktopServices(const DesktopServiceOptions& options, std::ostream& err)
+    : options_(options),
+      log_(err),
+      database_(std::make_shared<Database>(options.databaseFile)),
+      preferences_(database_),
+      outbox_(database_, clock_),
+      schedule_(database_),
+      notifications_(schedule_, server_, runner_, clock_, log_,
+                     SystemTimerSetup(options.databaseFile)) {
+    if (!options_.collectorAddress.empty()) {
+        SenderOptions sender;
+        sender.collectorAddress = options_.collectorAddress;
+        sender_ = std::make_unique<AnalyticsSender>(outbox_, sender);
+    }
+}
+
+DesktopServices::~DesktopServices() {
+    Close();
+}
+
+void DesktopServices::StartDelivery() {
+    if (!poller_) {
+        poller_ = std::make_unique<ReminderPoller>(notifications_, options_.deliveryInterval);
+    }
+}
+
+void DesktopServices::Close() {
+    if (poller_) {
+        poller_->Close();
+    }
+    if (sender_) {
+        sender_->Close();
+    }
+}
+
+}  // namespace telvanor
