@@ -57,6 +57,13 @@ TEST(BadArgumentsTest, EveryCommandAnswersWithOneLineAndStatusTwo) {
         {{"analytics", "frobnicate"}, "telvanor analytics: "},
         {{"analytics", "status", "--bogus", "x"}, "telvanor analytics: "},
         {{"analytics", "status", "--config"}, "telvanor analytics: "},
+        {{"notify"}, "telvanor notify: "},
+        {{"notify", "--deliver"}, "telvanor notify: "},
+        {{"notify", "--deliver", "soon"}, "telvanor notify: "},
+        {{"notify", "--deliver", "1111x"}, "telvanor notify: "},
+        {{"notify", "--deliver", "99999999999"}, "telvanor notify: "},
+        {{"notify", "--database", "x.db"}, "telvanor notify: "},
+        {{"notify", "--deliver", "1", "--bogus", "x"}, "telvanor notify: "},
     };
     for (const Case& c : cases) {
         std::string joined;
