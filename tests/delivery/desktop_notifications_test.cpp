@@ -181,6 +181,7 @@ TEST_F(DesktopNotificationsTest, AThousandReschedulesLeaveOneReminderAndOneTimer
     EXPECT_EQ(runner.timers, std::set<std::string>{"telvanor-reminder-1111"});
     EXPECT_EQ(runner.runs.size(), 2000u);
     EXPECT_TRUE(device.log.Lines().empty()) << device.log.Lines().front();
+    EXPECT_TRUE(serviceLog.Lines().empty()) << serviceLog.Lines().front();
 }
 
 TEST_F(DesktopNotificationsTest, WithoutTimerAndServerTheReminderIsKeptAndTheFailureLogged) {
