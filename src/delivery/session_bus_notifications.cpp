@@ -32,7 +32,7 @@ using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
 
 // An sd-bus error, freed when it goes.
 struct CallError {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{};  // what SD_BUS_ERROR_NULL spells, without its C compound literal
     CallError() = default;
     CallError(const CallError&) = delete;
     CallError& operator=(const CallError&) = delete;
