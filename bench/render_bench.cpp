@@ -49,6 +49,17 @@ struct Rendered {
     }
     bool Ok() const { return session != nullptr; }
 
+    // Frames drawn before the timing starts: the software rasteriser compiles each shader
+    // variant the first time it is drawn with.
+    void WarmUp() {
+        for (int i = 0; i < 30; ++i) {
+            session->RunFrames(1);
+            renderer->Draw(session->GetRuntime(), session->Game().mainCamera,
+                           session->Game().canvas, WIDTH, HEIGHT);
+        }
+        glFinish();
+    }
+
     // One frame of the game and its drawing, timed to the end of the drawing.
     void TimedFrame(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
@@ -80,6 +91,7 @@ void RenderHomeScreen(benchmark::State& state) {
         return;
     }
     run.session->Wait(3.0);  // the first flight to building 1 is over
+    run.WarmUp();
     for (auto _ : state) {
         run.TimedFrame(state);
     }
@@ -99,6 +111,7 @@ void RenderFloor(benchmark::State& state) {
         return;
     }
     run.session->Wait(3.0);  // on to floor 2, the cleaner hanging still before its start
+    run.WarmUp();
     for (auto _ : state) {
         run.TimedFrame(state);
     }
@@ -114,6 +127,7 @@ void RenderCameraFlight(benchmark::State& state) {
         return;
     }
     run.session->Wait(3.0);
+    run.WarmUp();
     bool toTheNext = true;
     glm::vec3 before = run.CameraPosition();
     for (auto _ : state) {
