@@ -88,8 +88,8 @@ glm::vec4 Paint(glm::vec2 p) {
         for (int c = 0; c < 3; ++c) {
             const glm::vec2 centre{0.30f + 0.20f * static_cast<float>(c),
                                    0.48f + 0.19f * static_cast<float>(r)};
-            color = Window(p, centre, CLEAN[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)],
-                           color);
+            color = Window(p, centre,
+                           CLEAN[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], color);
         }
     }
     // The crane's arm and the rope down to the cleaner at the middle row's right window.
@@ -110,8 +110,7 @@ glm::vec4 Paint(glm::vec2 p) {
     if (InCircle(p, cleaner + glm::vec2(0.0f, -0.075f), 0.042f)) {
         color = SKIN;
     }
-    if (InCircle(p, cleaner + glm::vec2(0.0f, -0.09f), 0.046f) &&
-        p.y < cleaner.y - 0.095f) {
+    if (InCircle(p, cleaner + glm::vec2(0.0f, -0.09f), 0.046f) && p.y < cleaner.y - 0.095f) {
         color = HELMET;
     }
     // Arms up to the rope.

@@ -234,4 +234,28 @@ TEST_F(ScreenshotTest, WinDialogCoversTheCentreWithItsTextDrawn) {
     EXPECT_GT(CountInBand(shot, -130.0f, 25.0f, -150.0f, 150.0f, green), 200);
 }
 
+// Confetti flies when the dialog pops up: purple pieces, a colour nothing else on the screen
+// has, are scattered over the picture.
+TEST_F(ScreenshotTest, ConfettiFliesAsTheWinDialogPopsUp) {
+    const Picture shot =
+        Shoot({"--floor", "3", "--script",
+               std::string(TELVANOR_SOURCE_DIR) + "/tests/desktop/scripts/win_confetti.sim"});
+    ASSERT_EQ(shot.width, 270);
+    auto purple = [](std::array<int, 3> c) { return c[0] > 180 && c[1] < 150 && c[2] > 200; };
+    int pieces = 0;
+    std::array<int, 4> quarters{};  // the picture's four quarters, top left to bottom right
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            if (purple(shot.At(x, y))) {
+                ++pieces;
+                ++quarters[static_cast<std::size_t>((y * 2 / shot.height) * 2 +
+                                                    x * 2 / shot.width)];
+            }
+        }
+    }
+    EXPECT_GT(pieces, 30);
+    EXPECT_GT(quarters[0] + quarters[1], 0) << "none from the top corners";
+    EXPECT_GT(quarters[2] + quarters[3], 0) << "none from the fountain at the bottom";
+}
+
 }  // namespace
