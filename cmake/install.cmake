@@ -33,16 +33,16 @@ install(FILES data/telvanor.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applica
 set(CPACK_PACKAGE_NAME telvanor)
 set(CPACK_PACKAGE_VERSION ${TELVANOR_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "puzzle game: a window cleaner slides across a facade")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A window cleaner hangs from a crane on the facade of a tall building. A swipe slides him\n"
-    "like a block on ice until an edge or a blocked cell stops him, cleaning every window on\n"
-    "the way. Every floor is one puzzle; 316 floors in 31 buildings.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "A window cleaner hangs from a crane on the facade of a tall building. A swipe slides\n"
+    "him like a block on ice until an edge or a blocked cell stops him, cleaning every\n"
+    "window on the way. Every floor is one puzzle: 316 floors in 31 buildings.")
 set(CPACK_PACKAGE_CONTACT "Telvanor developers")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# The shared libraries the executable links come from dpkg-shlibdeps; what it opens at run
-# time by name is listed: the GL and EGL drivers SDL loads, and the font the labels use.
+# The shared libraries the executable links come from dpkg-shlibdeps (dpkg-dev); what it
+# opens at run time by name is listed: the GL and EGL drivers SDL loads, and the labels' font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1, libgl1-mesa-dri, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
