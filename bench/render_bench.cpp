@@ -8,6 +8,7 @@
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -74,8 +75,17 @@ struct Rendered {
         ++frames;
     }
 
-    // Frames per second, and which GL drew them (llvmpipe: Mesa's software rasteriser).
-    void Report(benchmark::State& state) const {
+    // Times the benchmark's frames after the warm-up, each after `beforeEachFrame` (untimed),
+    // and reports the frames per second and which GL drew them (llvmpipe: Mesa's software
+    // rasteriser).
+    void Measure(benchmark::State& state, const std::function<void()>& beforeEachFrame = {}) {
+        WarmUp();
+        for (auto _ : state) {
+            if (beforeEachFrame) {
+                beforeEachFrame();
+            }
+            TimedFrame(state);
+        }
         state.counters["fps"] = seconds > 0.0 ? static_cast<double>(frames) / seconds : 0.0;
         state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     }
@@ -91,11 +101,7 @@ void RenderHomeScreen(benchmark::State& state) {
         return;
     }
     run.session->Wait(3.0);  // the first flight to building 1 is over
-    run.WarmUp();
-    for (auto _ : state) {
-        run.TimedFrame(state);
-    }
-    run.Report(state);
+    run.Measure(state);
 }
 BENCHMARK(RenderHomeScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -111,11 +117,7 @@ void RenderFloor(benchmark::State& state) {
         return;
     }
     run.session->Wait(3.0);  // on to floor 2, the cleaner hanging still before its start
-    run.WarmUp();
-    for (auto _ : state) {
-        run.TimedFrame(state);
-    }
-    run.Report(state);
+    run.Measure(state);
 }
 BENCHMARK(RenderFloor)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -127,20 +129,15 @@ void RenderCameraFlight(benchmark::State& state) {
         return;
     }
     run.session->Wait(3.0);
-    run.WarmUp();
     bool toTheNext = true;
     glm::vec3 before = run.CameraPosition();
-    for (auto _ : state) {
-        if (run.CameraPosition() == before) {
-            for (int tries = 0; tries < 2 && run.CameraPosition() == before; ++tries) {
-                run.session->Swipe(toTheNext ? SlideDirection::Left : SlideDirection::Right);
-                toTheNext = !toTheNext;
-            }
+    run.Measure(state, [&] {
+        for (int tries = 0; tries < 2 && run.CameraPosition() == before; ++tries) {
+            run.session->Swipe(toTheNext ? SlideDirection::Left : SlideDirection::Right);
+            toTheNext = !toTheNext;
         }
         before = run.CameraPosition();
-        run.TimedFrame(state);
-    }
-    run.Report(state);
+    });
 }
 BENCHMARK(RenderCameraFlight)->UseManualTime()->Unit(benchmark::kMillisecond);
 
