@@ -28,9 +28,13 @@ void PrintPlayUsage(std::ostream& out) {
            "  --seconds S         stop after S seconds (windowed: prints frames per second;\n"
            "                      headless: game seconds run before the picture, default 4)\n"
            "  --screenshot FILE   headless: save the last frame as a PNG file\n"
+           "  --script FILE       headless: run this sim script (as telvanor sim --script; - "
+           "reads\n"
+           "                      standard input) and save the frame at its end\n"
            "  --floor N           headless: start with the progress at floor N\n"
-           "  --play              headless: tap Play once the camera reaches the home screen\n"
-           "  --swipes LRUD...    headless: arrow-key swipes, one a second, after --play\n"
+           "  --play              headless, without --script: tap Play once the camera reaches\n"
+           "                      the home screen\n"
+           "  --swipes LRUD...    headless, without --script: swipes, one a second, after --play\n"
            "  -h, --help          show this text and exit\n";
 }
 
@@ -64,6 +68,9 @@ int RunPlayCommand(std::span<const std::string_view> args, const GameSettings& s
         bool ok = true;
         if (arg == "--screenshot") {
             options.screenshot = std::filesystem::path(std::string(value));
+        } else if (arg == "--script") {
+            options.script = std::filesystem::path(std::string(value));
+            ok = !value.empty();
         } else if (arg == "--floor") {
             int floor = 0;
             ok = ParseInt(value, floor) && floor >= 1;
@@ -88,6 +95,17 @@ int RunPlayCommand(std::span<const std::string_view> args, const GameSettings& s
             err << "telvanor play: bad option '" << arg << ' ' << value << "'\n";
             return 2;
         }
+    }
+    const bool headlessOnly =
+        options.script || options.floor || options.pressPlay || !options.swipes.empty();
+    if (!options.screenshot && headlessOnly) {
+        err << "telvanor play: --script, --floor, --play and --swipes go with --screenshot\n";
+        return 2;
+    }
+    if (options.script && (options.pressPlay || !options.swipes.empty() || secondsGiven)) {
+        err << "telvanor play: a --script says what to play; --play, --swipes and --seconds "
+               "are its shortcuts, not given with it\n";
+        return 2;
     }
     if (!options.screenshot && secondsGiven) {
         options.quitAfter = options.seconds;

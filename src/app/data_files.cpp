@@ -22,10 +22,15 @@ std::filesystem::path ExecutableFolder() {
 std::filesystem::path ShippedFloorsFile() {
     const std::filesystem::path folder = ExecutableFolder();
     if (!folder.empty()) {
-        std::filesystem::path beside = folder / "data" / FLOORS_FILE_NAME;
-        std::error_code error;
-        if (std::filesystem::is_regular_file(beside, error)) {
-            return beside;
+        // Beside the executable, then where an installed game keeps it (share/telvanor
+        // relative to bin/, wherever the prefix is).
+        for (const std::filesystem::path& candidate :
+             {folder / "data" / FLOORS_FILE_NAME,
+              folder / TELVANOR_INSTALLED_DATA_DIR / FLOORS_FILE_NAME}) {
+            std::error_code error;
+            if (std::filesystem::is_regular_file(candidate, error)) {
+                return candidate.lexically_normal();
+            }
         }
     }
     return std::filesystem::path(TELVANOR_DATA_DIR) / FLOORS_FILE_NAME;

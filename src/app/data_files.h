@@ -8,8 +8,9 @@
 namespace telvanor {
 
 // Where the game's own floors file is: `data/floors.txt` beside the executable when it is
-// there (an installed game carries its data along), otherwise in the source tree the program
-// was built from, so that a build always reads the file as it is being edited.
+// there, else the installed one (`../share/telvanor/floors.txt` from the executable's folder,
+// as `cmake --install` and the Debian package lay it out), otherwise in the source tree the
+// program was built from, so that a build always reads the file as it is being edited.
 std::filesystem::path ShippedFloorsFile();
 
 // The floors of that file, read once; a file with a problem throws std::runtime_error with

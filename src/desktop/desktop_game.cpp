@@ -16,6 +16,8 @@
 #include "core/catalogue.h"
 #include "desktop/desktop_services.h"
 #include "desktop/gl_renderer.h"
+#include "desktop/gl_window.h"
+#include "desktop/headless_shot.h"
 #include "desktop/png_file.h"
 #include "desktop/sdl_audio.h"
 #include "desktop/sdl_device.h"
@@ -24,7 +26,6 @@
 #include "platform/notification_service.h"
 #include "platform/platform.h"
 #include "platform/random.h"
-#include "platform/recording_services.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
 #include "platform/wall_clock.h"
@@ -35,28 +36,6 @@ namespace telvanor {
 
 namespace {
 
-constexpr double HEADLESS_STEP = 1.0 / 60.0;
-
-// SDL's window and GL context, closed in the right order.
-struct Window {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    ~Window() {
-        if (context != nullptr) {
-            SDL_GL_DeleteContext(context);
-        }
-        if (window != nullptr) {
-            SDL_DestroyWindow(window);
-        }
-        // Headless runs leave the GL driver loaded to the end, so that leak reports name
-        // Mesa's libraries (which the tests' suppressions cover) rather than unloaded code.
-        if (!keepDriver) {
-            SDL_Quit();
-        }
-    }
-    bool keepDriver = false;
-};
-
 bool IsSet(const char* variable) {
     const char* value = std::getenv(variable);
     return value != nullptr && *value != '\0';
@@ -65,37 +44,6 @@ bool IsSet(const char* variable) {
 // An empty variable counts as unset, as it does for every X11 and Wayland program.
 bool HasDisplay() {
     return IsSet("SDL_VIDEODRIVER") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
-}
-
-bool OpenWindow(Window& out, const DesktopOptions& options, bool headless, std::ostream& err) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | (headless ? 0 : SDL_INIT_GAMECONTROLLER)) !=
-        0) {
-        err << "telvanor: cannot start the display (" << SDL_GetError()
-            << "); the game can run without one: telvanor sim --help\n";
-        return false;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    const Uint32 flags =
-        SDL_WINDOW_OPENGL | (headless ? 0u : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-    out.window = SDL_CreateWindow("Telvanor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, flags);
-    if (out.window == nullptr) {
-        err << "telvanor: cannot open a window: " << SDL_GetError() << '\n';
-        return false;
-    }
-    out.context = SDL_GL_CreateContext(out.window);
-    if (out.context == nullptr) {
-        err << "telvanor: cannot create an OpenGL 3.3 context: " << SDL_GetError() << '\n';
-        return false;
-    }
-    if (!headless && SDL_GL_SetSwapInterval(-1) != 0) {
-        SDL_GL_SetSwapInterval(1);
-    }
-    return true;
 }
 
 // The canvas button under a lifted touch, topmost first, that is active and interactable.
@@ -117,42 +65,27 @@ glm::vec2 ToCanvas(const Touch& touch, const Input& input) {
             touch.position.y * scale - CANVAS_HEIGHT * 0.5f};
 }
 
-glm::vec2 SwipeOf(char letter) {
-    switch (letter) {
-        case 'L':
-            return {-1, 0};
-        case 'R':
-            return {1, 0};
-        case 'U':
-            return {0, 1};
-        default:
-            return {0, -1};
-    }
-}
-
-// Everything one run owns: the ports, the runtime and its scene, the renderer. The service
-// clients are the desktop's when `desktop` is given, else recording ones that keep the calls.
+// Everything one run in the window owns: the ports, the runtime and its scene, the renderer.
+// The progress and the service clients are the desktop's.
 class Game {
   public:
-    Game(const DesktopOptions& options, PreferenceStore& store, std::ostream& err,
-         DesktopServices* desktop = nullptr)
+    Game(const DesktopOptions& options, DesktopServices& desktop, std::ostream& err)
         : options_(options),
           log_(err),
           audio_(err),
           device_(log_),
-          random_(options.screenshot ? 1 : SeededRandom::EntropySeed()),
+          random_(SeededRandom::EntropySeed()),
           platform_{input_,
                     audio_,
                     device_,
                     log_,
-                    store,
+                    desktop.Preferences(),
                     clock_,
                     random_,
-                    desktop != nullptr ? desktop->Analytics() : services_.analytics,
-                    desktop != nullptr ? desktop->Attribution() : services_.attribution,
-                    desktop != nullptr ? desktop->Social() : services_.social,
-                    desktop != nullptr ? static_cast<NotificationService&>(desktop->Notifications())
-                                       : notifications_} {}
+                    desktop.Analytics(),
+                    desktop.Attribution(),
+                    desktop.Social(),
+                    desktop.Notifications()} {}
 
     bool Build(std::ostream& err) {
         const FloorsFile floors = LoadGameFloors(options_.floorsFile, {});
@@ -198,109 +131,11 @@ class Game {
     SdlDevice device_;
     SystemWallClock clock_;
     SeededRandom random_;
-    RecordingServices services_;  // without desktop services the calls stay local
-    RecordingNotificationService notifications_;
     Platform platform_;
     Runtime runtime_;
     GameScene scene_;
     std::unique_ptr<GlRenderer> renderer_;
 };
-
-int RunHeadless(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Window window;
-    window.keepDriver = true;
-    if (!OpenWindow(window, options, true, err)) {
-        return 1;
-    }
-    MemoryPreferenceStore store;
-    if (options.floor) {
-        store.SetInt("currentFloor", *options.floor);
-        store.SetInt("currentBuilding", catalogue::BuildingOfFloor(*options.floor));
-    }
-    std::ostringstream quiet;  // the development log of a picture run is not wanted
-    Game game(options, store, quiet);
-    try {
-        game.MakeRenderer();
-    } catch (const std::exception& e) {
-        err << "telvanor: " << e.what() << '\n';
-        return 1;
-    }
-    if (!game.Build(err)) {
-        return 1;
-    }
-    int frame = 0;
-    auto runFor = [&](double seconds) {
-        const int frames = static_cast<int>(seconds / HEADLESS_STEP + 0.5);
-        for (int i = 0; i < frames; ++i, ++frame) {
-            game.GetInput().BeginFrame();
-            game.Frame(frame * HEADLESS_STEP, options.width, options.height, window.window);
-        }
-    };
-    double left = options.seconds;
-    if (options.pressPlay) {
-        runFor(3.0);
-        left -= 3.0;
-        // A tap on Play, as a finger would make it.
-        const SDL_Rect view = GlRenderer::ViewIn(options.width, options.height);
-        const float s = static_cast<float>(view.w) / CANVAS_WIDTH;
-        const float x = static_cast<float>(view.x) + (540.0f + 0.0f) * s;
-        const float y = static_cast<float>(view.y) + (960.0f + 625.0f) * s;
-        SDL_Event event{};
-        event.type = SDL_MOUSEBUTTONDOWN;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.x = static_cast<int>(x);
-        event.button.y = static_cast<int>(y);
-        game.GetInput().BeginFrame();
-        game.GetInput().HandleEvent(event);
-        game.Frame(frame * HEADLESS_STEP, options.width, options.height, window.window);
-        ++frame;
-        event.type = SDL_MOUSEBUTTONUP;
-        game.GetInput().BeginFrame();
-        game.GetInput().HandleEvent(event);
-        game.Frame(frame * HEADLESS_STEP, options.width, options.height, window.window);
-        ++frame;
-        runFor(2.0);
-        left -= 2.0;
-    }
-    for (char letter : options.swipes) {
-        game.GetInput().BeginFrame();
-        game.GetInput().QueueSwipe(SwipeOf(letter));
-        game.Frame(frame * HEADLESS_STEP, options.width, options.height, window.window);
-        ++frame;
-        runFor(1.0);
-        left -= 1.0;
-    }
-    if (left > 0.0) {
-        runFor(left);
-    }
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(options.width * options.height * 4));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, options.width, options.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    // GL reads from the bottom row up; the file starts at the top.
-    std::vector<std::uint8_t> flipped(pixels.size());
-    const std::size_t stride = static_cast<std::size_t>(options.width) * 4;
-    for (int y = 0; y < options.height; ++y) {
-        std::copy_n(
-            pixels.begin() + static_cast<std::ptrdiff_t>(y * stride), stride,
-            flipped.begin() + static_cast<std::ptrdiff_t>((options.height - 1 - y) * stride));
-    }
-    if (!WritePng(*options.screenshot, options.width, options.height, flipped)) {
-        err << "telvanor: cannot write " << options.screenshot->string() << '\n';
-        return 1;
-    }
-    // Beside the picture: where each window's centre is in it and which look it has.
-    std::filesystem::path probeFile = *options.screenshot;
-    probeFile += ".windows";
-    std::ofstream probes(probeFile);
-    for (const auto& probe : game.Renderer().ProbeWindows(options.width, options.height)) {
-        probes << static_cast<int>(probe.pixel.x) << ' ' << static_cast<int>(probe.pixel.y) << ' '
-               << probe.look << '\n';
-    }
-    out << "saved " << options.screenshot->string() << " after " << frame << " frames\n";
-    return 0;
-}
 
 void HandleKey(Game& game, SDL_Keycode key) {
     switch (key) {
@@ -336,7 +171,7 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
         return 1;
     }
     Window window;
-    if (!OpenWindow(window, options, false, err)) {
+    if (!OpenWindow(window, options.width, options.height, false, err)) {
         return 1;
     }
     std::unique_ptr<DesktopServices> services;
@@ -347,7 +182,7 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
         err << "telvanor: cannot open the progress file: " << e.what() << '\n';
         return 1;
     }
-    Game game(options, services->Preferences(), err, services.get());
+    Game game(options, *services, err);
     try {
         game.MakeRenderer();
     } catch (const std::exception& e) {
@@ -404,7 +239,7 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
 
 int RunDesktopGame(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
     if (options.screenshot) {
-        return RunHeadless(options, out, err);
+        return RunScreenshot(options, out, err);
     }
     return RunWindowed(options, out, err);
 }

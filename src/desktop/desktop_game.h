@@ -20,9 +20,12 @@ struct DesktopOptions {
     // When set, the run is headless (offscreen video, dummy audio, progress kept in memory)
     // and ends by saving the last frame here as a PNG file.
     std::optional<std::filesystem::path> screenshot;
-    // Headless only: the floor the progress starts on, whether Play is tapped once the camera
-    // reaches the home screen, the arrow-key swipes ("LRUD") made one a second after that,
-    // and the game seconds run before the picture is taken.
+    // Headless only: the sim script run before the picture is taken (docs/sim.md; "-" reads
+    // standard input); without one, the script the shortcuts below make.
+    std::optional<std::filesystem::path> script;
+    // Headless only: the floor the progress starts on; and the shortcuts: whether Play is
+    // tapped once the camera reaches the home screen, the swipes ("LRUD") made one a second
+    // after that, and the game seconds run before the picture is taken.
     std::optional<int> floor;
     bool pressPlay = false;
     std::string swipes;

@@ -103,8 +103,10 @@ glm::vec4 DefaultColor(const std::string& mesh) {
     return {0.8f, 0.8f, 0.8f, 1.0f};
 }
 
-// How a sprite is drawn: its colour, corner radius as a share of the shorter half side,
-// shape (0 rounded rectangle, 2 circle), and a symbol drawn on it (0 none, 3 triangle).
+// How a sprite is drawn: its colour, corner radius as a share of the shorter half side, shape
+// (0 rounded rectangle, 2 circle, 9 three stars; the UI shader's shape numbers), and a white
+// symbol drawn on it (0 none, else its shape number: 3 play, 4 and 5 sound on and off, 6 and 7
+// vibration on and off, 8 back).
 struct SpriteLook {
     glm::vec4 color;
     float radius;
@@ -116,17 +118,25 @@ SpriteLook LookOfSprite(const std::string& sprite) {
     if (sprite == "button_play" || sprite == "button_next" || sprite == "button_go") {
         return {{0.30f, 0.74f, 0.36f, 1.0f}, 0.45f, 0, sprite == "button_play" ? 3 : 0};
     }
-    if (sprite == "sound_on" || sprite == "vibration_on") {
-        return {{0.20f, 0.60f, 0.85f, 1.0f}, 1.0f, 2, 0};
+    const glm::vec4 switchOn{0.20f, 0.60f, 0.85f, 1.0f};
+    const glm::vec4 switchOff{0.55f, 0.58f, 0.62f, 1.0f};
+    if (sprite == "sound_on") {
+        return {switchOn, 1.0f, 2, 4};
     }
-    if (sprite == "sound_off" || sprite == "vibration_off") {
-        return {{0.55f, 0.58f, 0.62f, 1.0f}, 1.0f, 2, 0};
+    if (sprite == "sound_off") {
+        return {switchOff, 1.0f, 2, 5};
+    }
+    if (sprite == "vibration_on") {
+        return {switchOn, 1.0f, 2, 6};
+    }
+    if (sprite == "vibration_off") {
+        return {switchOff, 1.0f, 2, 7};
     }
     if (sprite == "button_link") {
-        return {{0.15f, 0.22f, 0.35f, 0.55f}, 0.5f, 0, 0};
+        return {{0.97f, 0.97f, 0.95f, 0.78f}, 0.5f, 0, 0};
     }
     if (sprite == "button_back") {
-        return {{0.95f, 0.55f, 0.20f, 1.0f}, 0.35f, 0, 0};
+        return {{0.95f, 0.55f, 0.20f, 1.0f}, 0.35f, 0, 8};
     }
     if (sprite == "bar_back") {
         return {{0.18f, 0.22f, 0.30f, 0.85f}, 1.0f, 0, 0};
@@ -138,13 +148,13 @@ SpriteLook LookOfSprite(const std::string& sprite) {
         return {{1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, 2, 0};
     }
     if (sprite == "dialog_normal") {
-        return {{0.97f, 0.96f, 0.92f, 0.97f}, 0.12f, 0, 0};
+        return {{0.97f, 0.96f, 0.92f, 1.0f}, 0.12f, 0, 0};
     }
     if (sprite == "dialog_epic") {
         return {{0.52f, 0.30f, 0.78f, 0.97f}, 0.12f, 0, 0};
     }
     if (sprite == "stars") {
-        return {{1.0f, 0.84f, 0.25f, 1.0f}, 1.0f, 2, 0};
+        return {{1.0f, 0.84f, 0.25f, 1.0f}, 0.0f, 9, 0};
     }
     if (sprite == "hand") {
         return {{1.0f, 0.85f, 0.72f, 0.95f}, 1.0f, 2, 0};
@@ -152,14 +162,27 @@ SpriteLook LookOfSprite(const std::string& sprite) {
     return {{0.8f, 0.8f, 0.8f, 1.0f}, 0.2f, 0, 0};
 }
 
-// A fixed direction for particle `i` of a burst, spread over the sphere.
-glm::vec3 BurstDirection(int i) {
-    const float golden = 2.39996f;
-    const float y = 1.0f - 2.0f * (static_cast<float>(i) + 0.5f) / 24.0f;
-    const float r = std::sqrt(std::max(0.0f, 1.0f - y * y));
-    const float a = golden * static_cast<float>(i);
-    return {r * std::cos(a), y, r * std::sin(a)};
+// A fixed number from 0 to 1 for particle `i` and a salt, so every burst looks the same.
+float Spread(int i, int salt) {
+    const float x = std::sin(static_cast<float>(i) * 12.9898f + static_cast<float>(salt) * 78.233f);
+    const float scaled = x * 43758.547f;
+    return scaled - std::floor(scaled);
 }
+
+// The colours of the confetti over a win dialog.
+constexpr std::array<glm::vec4, 6> CONFETTI = {
+    glm::vec4(1.0f, 0.36f, 0.36f, 1.0f),  glm::vec4(1.0f, 0.84f, 0.22f, 1.0f),
+    glm::vec4(0.32f, 0.82f, 0.44f, 1.0f), glm::vec4(0.30f, 0.62f, 1.0f, 1.0f),
+    glm::vec4(0.86f, 0.42f, 0.95f, 1.0f), glm::vec4(1.0f, 0.58f, 0.20f, 1.0f)};
+// The sparkle of a window wiped clean: white, gold and bright blue, to stand out on the glass.
+constexpr std::array<glm::vec4, 3> SPARKLE = {glm::vec4(1.0f, 1.0f, 1.0f, 1.0f),
+                                              glm::vec4(1.0f, 0.80f, 0.20f, 1.0f),
+                                              glm::vec4(0.25f, 0.70f, 1.0f, 1.0f)};
+// A burst on the canvas is confetti: it needs longer than a window's sparkle to fall.
+constexpr float CONFETTI_SECONDS = 3.0f;
+constexpr float CONFETTI_SPEED = 1500.0f;  // canvas units a second at the start, at most
+constexpr float CONFETTI_DRAG = 1.8f;      // per second
+constexpr float CONFETTI_FALL = 950.0f;    // canvas units a second squared
 
 }  // namespace
 
@@ -169,14 +192,12 @@ GlRenderer::GlRenderer() {
     }
     meshProgram_ = Link(shaders::MESH_VERTEX, shaders::MESH_FRAGMENT);
     uiProgram_ = Link(shaders::UI_VERTEX, shaders::UI_FRAGMENT);
-    for (const char* name :
-         {"uModel", "uViewProjection", "uNormal", "uColor", "uLook", "uShine", "uShineWidth"}) {
-        meshUniforms_[name] = glGetUniformLocation(meshProgram_, name);
-    }
-    for (const char* name :
-         {"uCentre", "uHalf", "uColor", "uRadius", "uFill", "uPixel", "uShape", "uTexture"}) {
-        uiUniforms_[name] = glGetUniformLocation(uiProgram_, name);
-    }
+    auto mesh = [this](const char* name) { return glGetUniformLocation(meshProgram_, name); };
+    meshUniforms_ = {mesh("uModel"), mesh("uViewProjection"), mesh("uNormal"),    mesh("uColor"),
+                     mesh("uLook"),  mesh("uShine"),          mesh("uShineWidth")};
+    auto ui = [this](const char* name) { return glGetUniformLocation(uiProgram_, name); };
+    uiUniforms_ = {ui("uCentre"), ui("uHalf"),  ui("uColor"), ui("uRadius"),
+                   ui("uFill"),   ui("uPixel"), ui("uShape"), ui("uTexture")};
 
     const std::vector<float> cube = CubeVertices();
     glGenVertexArrays(1, &boxVao_);
@@ -266,7 +287,7 @@ void GlRenderer::Draw(Runtime& runtime, const GameObject* camera, const GameObje
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         glUseProgram(meshProgram_);
-        glUniformMatrix4fv(meshUniforms_["uViewProjection"], 1, GL_FALSE,
+        glUniformMatrix4fv(meshUniforms_.viewProjection, 1, GL_FALSE,
                            glm::value_ptr(viewProjection_));
         glBindVertexArray(boxVao_);
         DrawMeshes(runtime, viewProjection_);
@@ -278,9 +299,9 @@ void GlRenderer::Draw(Runtime& runtime, const GameObject* camera, const GameObje
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(uiProgram_);
         glBindVertexArray(quadVao_);
-        glUniform1f(uiUniforms_["uPixel"], CANVAS_WIDTH / static_cast<float>(view_.w));
-        glUniform1i(uiUniforms_["uTexture"], 0);
-        DrawCanvas(*canvas);
+        glUniform1f(uiUniforms_.pixel, CANVAS_WIDTH / static_cast<float>(view_.w));
+        glUniform1i(uiUniforms_.texture, 0);
+        DrawCanvas(*canvas, runtime.Clock().Time());
     }
     glBindVertexArray(0);
     // Text textures unused for a while go, so that changing labels do not pile up.
@@ -323,12 +344,12 @@ std::vector<GlRenderer::WindowProbe> GlRenderer::ProbeWindows(int drawableWidth,
 void GlRenderer::DrawBox(const glm::mat4& model, const glm::vec4& color, int look, float shine,
                          float shineWidth) {
     const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
-    glUniformMatrix4fv(meshUniforms_["uModel"], 1, GL_FALSE, glm::value_ptr(model));
-    glUniformMatrix3fv(meshUniforms_["uNormal"], 1, GL_FALSE, glm::value_ptr(normal));
-    glUniform4fv(meshUniforms_["uColor"], 1, glm::value_ptr(color));
-    glUniform1i(meshUniforms_["uLook"], look);
-    glUniform1f(meshUniforms_["uShine"], shine);
-    glUniform1f(meshUniforms_["uShineWidth"], shineWidth);
+    glUniformMatrix4fv(meshUniforms_.model, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix3fv(meshUniforms_.normal, 1, GL_FALSE, glm::value_ptr(normal));
+    glUniform4fv(meshUniforms_.color, 1, glm::value_ptr(color));
+    glUniform1i(meshUniforms_.look, look);
+    glUniform1f(meshUniforms_.shine, shine);
+    glUniform1f(meshUniforms_.shineWidth, shineWidth);
     glDrawArrays(GL_TRIANGLES, 0, 36);
 }
 
@@ -423,41 +444,69 @@ void GlRenderer::DrawCleaner(const GameObject& object, const glm::mat4& model, d
 void GlRenderer::DrawParticles(Runtime& runtime) {
     const std::vector<GameObject*>& objects = drawn_;  // those DrawMeshes found in view
     const double time = runtime.Clock().Time();
-    static const std::array<glm::vec4, 5> colors = {
-        glm::vec4(1.0f, 0.35f, 0.35f, 1.0f), glm::vec4(1.0f, 0.85f, 0.25f, 1.0f),
-        glm::vec4(0.35f, 0.85f, 0.45f, 1.0f), glm::vec4(0.35f, 0.6f, 1.0f, 1.0f),
-        glm::vec4(0.9f, 0.45f, 0.95f, 1.0f)};
     for (const GameObject* object : objects) {
         const ParticleSystem* system = object->GetComponent<ParticleSystem>();
         if (system == nullptr || !system->IsPlaying()) {
             continue;
         }
         const float age = static_cast<float>(time - system->PlayStartTime());
-        if (age < 0.0f || age > system->lifetime) {
+        const float lifetime = std::max(system->lifetime, 0.01f);
+        if (age < 0.0f || age > lifetime) {
             continue;
         }
+        // Sparkles fly out in the facade's plane, slowing down, and shrink away.
         const glm::vec3 origin = object->GetTransform().Position();
-        const float fade = 1.0f - age / std::max(system->lifetime, 0.01f);
+        const float fade = 1.0f - age / lifetime;
+        const float travel = age * (1.0f - 0.5f * age / lifetime);
         for (int i = 0; i < system->burstCount; ++i) {
-            const glm::vec3 at = origin + BurstDirection(i % 24) * system->speed * age +
-                                 glm::vec3(0.0f, -1.5f * age * age, 0.0f);
+            const float angle = 6.2831853f * (static_cast<float>(i) + 0.6f * Spread(i, 1)) /
+                                static_cast<float>(std::max(system->burstCount, 1));
+            const float speed = system->speed * (0.55f + 0.6f * Spread(i, 2));
+            const glm::vec3 at =
+                origin + glm::vec3(std::cos(angle), std::sin(angle), 0.0f) * speed * travel;
             glm::mat4 model = glm::translate(glm::mat4(1.0f), at);
             model =
-                glm::rotate(model, age * 6.0f + static_cast<float>(i), glm::vec3(0.3f, 1.0f, 0.2f));
-            model = glm::scale(model, glm::vec3(0.18f * fade + 0.04f));
-            DrawBox(model, colors[static_cast<std::size_t>(i) % colors.size()]);
+                glm::rotate(model, age * 7.0f + static_cast<float>(i), glm::vec3(0.3f, 0.2f, 1.0f));
+            model = glm::scale(model, glm::vec3((0.11f + 0.07f * Spread(i, 3)) * fade + 0.03f));
+            DrawBox(model, SPARKLE[static_cast<std::size_t>(i) % SPARKLE.size()]);
         }
+    }
+}
+
+void GlRenderer::DrawConfetti(const ParticleSystem& system, glm::vec2 origin, double time) {
+    const float age = static_cast<float>(time - system.PlayStartTime());
+    if (!system.IsPlaying() || age < 0.0f || age > CONFETTI_SECONDS) {
+        return;
+    }
+    // Thrown upwards in a fan, slowed by the air, then drifting down at the speed the air
+    // allows; each piece flutters by turning its width.
+    const float slowed = (1.0f - std::exp(-CONFETTI_DRAG * age)) / CONFETTI_DRAG;
+    const float fall = CONFETTI_FALL / CONFETTI_DRAG;
+    const float alpha = std::clamp((CONFETTI_SECONDS - age) / 0.6f, 0.0f, 1.0f);
+    for (int i = 0; i < system.burstCount; ++i) {
+        const float angle = 1.5707963f + (Spread(i, 4) - 0.5f) * 1.9f;
+        const float speed = CONFETTI_SPEED * (0.45f + 0.55f * Spread(i, 5));
+        const glm::vec2 velocity = glm::vec2(std::cos(angle), std::sin(angle)) * speed;
+        const glm::vec2 at =
+            origin + glm::vec2(velocity.x * slowed, (velocity.y + fall) * slowed - fall * age);
+        const float flutter =
+            std::abs(std::cos(age * (4.0f + 6.0f * Spread(i, 6)) + 7.0f * Spread(i, 7)));
+        const glm::vec2 half{(6.0f + 8.0f * Spread(i, 8)) * (0.25f + 0.75f * flutter),
+                             9.0f + 8.0f * Spread(i, 9)};
+        glm::vec4 color = CONFETTI[static_cast<std::size_t>(i) % CONFETTI.size()];
+        color.a *= alpha;
+        Rect(at, half, color, 3.0f);
     }
 }
 
 void GlRenderer::Rect(glm::vec2 centre, glm::vec2 half, glm::vec4 color, float radius, float fill,
                       int shape, GLuint texture) {
-    glUniform2fv(uiUniforms_["uCentre"], 1, glm::value_ptr(centre));
-    glUniform2fv(uiUniforms_["uHalf"], 1, glm::value_ptr(half));
-    glUniform4fv(uiUniforms_["uColor"], 1, glm::value_ptr(color));
-    glUniform1f(uiUniforms_["uRadius"], std::min(radius, std::min(half.x, half.y)));
-    glUniform1f(uiUniforms_["uFill"], fill);
-    glUniform1i(uiUniforms_["uShape"], shape);
+    glUniform2fv(uiUniforms_.centre, 1, glm::value_ptr(centre));
+    glUniform2fv(uiUniforms_.half, 1, glm::value_ptr(half));
+    glUniform4fv(uiUniforms_.color, 1, glm::value_ptr(color));
+    glUniform1f(uiUniforms_.radius, std::min(radius, std::min(half.x, half.y)));
+    glUniform1f(uiUniforms_.fill, fill);
+    glUniform1i(uiUniforms_.shape, shape);
     if (texture != 0) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
@@ -465,9 +514,12 @@ void GlRenderer::Rect(glm::vec2 centre, glm::vec2 half, glm::vec4 color, float r
     glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
-void GlRenderer::DrawCanvas(const GameObject& canvas) {
+void GlRenderer::DrawCanvas(const GameObject& canvas, double time) {
     for (const GameObject* object : Scene::ActiveDescendants(canvas)) {
         const CanvasPlacement place = PlaceOnCanvas(*object);
+        if (const ParticleSystem* system = object->GetComponent<ParticleSystem>()) {
+            DrawConfetti(*system, place.position, time);
+        }
         if (const Image* image = object->GetComponent<Image>()) {
             DrawImage(*object, place.position, image->size * 0.5f * place.scale,
                       std::min(place.scale.x, place.scale.y));
@@ -493,12 +545,12 @@ void GlRenderer::DrawImage(const GameObject& object, glm::vec2 centre, glm::vec2
              image.fillAmount, look.shape);
     }
     Rect(centre, half, color, radius, image.fillAmount, look.shape);
-    if (look.symbol == 3) {
-        Rect(centre, half * 0.6f, {1.0f, 1.0f, 1.0f, color.a}, 0.0f, 1.0f, 3);
-    }
-    if (image.sprite == "sound_off" || image.sprite == "vibration_off") {
-        // A slash says "off" without relying on the colour.
-        Rect(centre, {half.x * 0.8f, half.y * 0.08f}, {1.0f, 1.0f, 1.0f, color.a}, 4.0f);
+    if (look.symbol != 0) {
+        // The play triangle fills more of its button than the switches' and Back's symbols,
+        // whose shapes keep inside half their box. An "off" switch is struck through, which
+        // says so without relying on the colour.
+        const float share = look.symbol == 3 ? 0.6f : 1.05f;
+        Rect(centre, half * share, {1.0f, 1.0f, 1.0f, color.a}, 0.0f, 1.0f, look.symbol);
     }
 }
 

@@ -15,6 +15,7 @@
 namespace telvanor {
 
 class GameObject;
+class ParticleSystem;
 class Runtime;
 
 // Draws the game's scene with OpenGL: the sky, then every visible mesh of the scene through
@@ -59,7 +60,9 @@ class GlRenderer {
                  float shineWidth = 0.0f);
     void DrawCleaner(const GameObject& object, const glm::mat4& model, double time);
     void DrawParticles(Runtime& runtime);
-    void DrawCanvas(const GameObject& canvas);
+    void DrawCanvas(const GameObject& canvas, double time);
+    // A burst on the canvas: confetti thrown up from its place, falling over the dialog.
+    void DrawConfetti(const ParticleSystem& system, glm::vec2 origin, double time);
     void DrawImage(const GameObject& object, glm::vec2 centre, glm::vec2 half, float scale);
     void DrawText(const GameObject& object, glm::vec2 centre, float scale);
     void Rect(glm::vec2 centre, glm::vec2 half, glm::vec4 color, float radius, float fill = 1.0f,
@@ -72,8 +75,15 @@ class GlRenderer {
     GLuint boxVbo_ = 0;
     GLuint quadVao_ = 0;
     GLuint quadVbo_ = 0;
-    std::map<std::string, GLint, std::less<>> meshUniforms_;
-    std::map<std::string, GLint, std::less<>> uiUniforms_;
+    // The shaders' uniform locations, looked up once.
+    struct MeshUniforms {
+        GLint model, viewProjection, normal, color, look, shine, shineWidth;
+    };
+    struct UiUniforms {
+        GLint centre, half, color, radius, fill, pixel, shape, texture;
+    };
+    MeshUniforms meshUniforms_{};
+    UiUniforms uiUniforms_{};
     std::map<int, TTF_Font*> fonts_;
     std::map<TextKey, TextTexture> texts_;
     int frame_ = 0;

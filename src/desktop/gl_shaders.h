@@ -63,8 +63,10 @@ void main() {
 }
 )";
 
-// Canvas shapes in canvas units: rounded rectangles, circles, a play triangle, and textures
-// (text), cut from the left by the fill fraction.
+// Canvas shapes in canvas units: rounded rectangles, circles, textures (text), and the
+// symbols drawn on buttons, all cut from the left by the fill fraction. uShape: 0 rounded
+// rectangle, 1 texture, 2 circle, 3 play triangle, 4 speaker with waves, 5 speaker struck
+// through, 6 phone with vibration marks, 7 phone struck through, 8 arrow back, 9 three stars.
 inline constexpr const char* UI_VERTEX = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 uniform vec2 uCentre;
@@ -90,24 +92,103 @@ uniform float uPixel;
 uniform int uShape;
 uniform sampler2D uTexture;
 out vec4 fragColor;
+
+// Signed distances (negative inside) in units of the shorter half side.
+float Box(vec2 p, vec2 size) {
+    vec2 q = abs(p) - size;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0);
+}
+float Segment(vec2 p, vec2 a, vec2 b) {
+    vec2 pa = p - a;
+    vec2 ba = b - a;
+    float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
+    return length(pa - ba * h);
+}
+float Speaker(vec2 p) {
+    float body = Box(p - vec2(-0.34, 0.0), vec2(0.1, 0.15)) - 0.03;
+    // The cone widens from the body to the right.
+    float cone = max(abs(p.x + 0.12) - 0.12, (abs(p.y) - 0.15 - (p.x + 0.24) * 1.1) * 0.67);
+    return min(body, cone);
+}
+float Waves(vec2 p) {
+    vec2 q = p - vec2(0.02, 0.0);
+    float r = length(q);
+    float rings = min(abs(r - 0.25), abs(r - 0.43)) - 0.05;
+    float sector = (abs(q.y) - q.x * 0.95) * 0.72;
+    return max(rings, sector);
+}
+float Phone(vec2 p) {
+    float shell = Box(p, vec2(0.17, 0.33)) - 0.07;
+    float screen = Box(p - vec2(0.0, 0.04), vec2(0.12, 0.22));
+    float button = length(p - vec2(0.0, -0.29)) - 0.04;
+    return max(shell, -min(screen, button));
+}
+float Marks(vec2 p) {
+    vec2 q = vec2(abs(p.x), p.y);
+    float nearer = Box(q - vec2(0.38, 0.0), vec2(0.02, 0.17)) - 0.025;
+    float farther = Box(q - vec2(0.5, 0.0), vec2(0.02, 0.09)) - 0.025;
+    return min(nearer, farther);
+}
+// A symbol struck through: a gap around the slash keeps the two apart.
+float StruckThrough(float symbol, vec2 p) {
+    float line = Segment(p, vec2(-0.48, 0.48), vec2(0.48, -0.48));
+    return min(max(symbol, 0.13 - line), line - 0.065);
+}
+float Arrow(vec2 p) {
+    float shaft = Box(p - vec2(0.08, 0.0), vec2(0.3, 0.0)) - 0.075;
+    float head = min(Segment(p, vec2(-0.3, 0.0), vec2(0.0, 0.3)),
+                     Segment(p, vec2(-0.3, 0.0), vec2(0.0, -0.3))) - 0.075;
+    return min(shaft, head);
+}
+// A five-pointed star of outer radius r: the point folded into the half sector by the top
+// tip, measured to the edge from the tip to the inner corner.
+float Star(vec2 p, float r) {
+    float sector = 6.2831853 / 5.0;
+    float a = mod(atan(p.x, p.y) + sector * 0.5, sector) - sector * 0.5;
+    vec2 q = length(p) * vec2(abs(sin(a)), cos(a));
+    vec2 tip = vec2(0.0, r);
+    vec2 inner = 0.46 * r * vec2(sin(sector * 0.5), cos(sector * 0.5));
+    vec2 e = inner - tip;
+    vec2 w = q - tip;
+    float d = length(w - e * clamp(dot(w, e) / dot(e, e), 0.0, 1.0));
+    return e.x * w.y - e.y * w.x < 0.0 ? -d : d;
+}
+float Stars(vec2 p) {
+    return min(Star(p - vec2(0.0, 0.18), 0.8),
+               min(Star(p - vec2(-1.4, 0.02), 0.62), Star(p - vec2(1.4, 0.02), 0.62)));
+}
+
 void main() {
     if (vLocal.x + uHalf.x > 2.0 * uHalf.x * uFill) discard;
     if (uShape == 1) {
         fragColor = vec4(uColor.rgb, uColor.a * texture(uTexture, vUv).a);
         return;
     }
+    float unit = min(uHalf.x, uHalf.y);
+    vec2 p = vLocal / unit;
     float d;
     if (uShape == 2) {
-        d = length(vLocal) - min(uHalf.x, uHalf.y);
+        d = length(p) - 1.0;
     } else if (uShape == 3) {
         // A triangle pointing right, inside the rectangle.
-        vec2 p = vLocal / min(uHalf.x, uHalf.y);
-        d = max(-p.x - 0.5, abs(p.y) * 1.6 + p.x - 0.7) * min(uHalf.x, uHalf.y) * 0.5;
+        d = max(-p.x - 0.5, abs(p.y) * 1.6 + p.x - 0.7) * 0.5;
+    } else if (uShape == 4) {
+        d = min(Speaker(p), Waves(p));
+    } else if (uShape == 5) {
+        d = StruckThrough(Speaker(p + vec2(-0.12, 0.0)), p);
+    } else if (uShape == 6) {
+        d = min(Phone(p), Marks(p));
+    } else if (uShape == 7) {
+        d = StruckThrough(Phone(p), p);
+    } else if (uShape == 8) {
+        d = Arrow(p);
+    } else if (uShape == 9) {
+        d = Stars(p);
     } else {
         vec2 q = abs(vLocal) - uHalf + vec2(uRadius);
-        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+        d = (length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius) / unit;
     }
-    float alpha = clamp(0.5 - d / uPixel, 0.0, 1.0);
+    float alpha = clamp(0.5 - d * unit / uPixel, 0.0, 1.0);
     fragColor = vec4(uColor.rgb, uColor.a * alpha);
 }
 )";

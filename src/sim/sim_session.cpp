@@ -140,6 +140,9 @@ void SimSession::RunOneFrame() {
     input_.EndFrame();
     SettleTouches();
     framesRun_ = frame;
+    if (options_.afterFrame) {
+        options_.afterFrame(*this);
+    }
 }
 
 void SimSession::FeedTouches() {

@@ -27,6 +27,8 @@
 
 namespace telvanor {
 
+class SimSession;
+
 // How a headless run is set up: the command line's options, already checked.
 struct SimOptions {
     static constexpr int DEFAULT_FPS = 60;
@@ -49,6 +51,9 @@ struct SimOptions {
     // Where trace and dump lines go, and whether trace lines are written at all.
     std::ostream* out = nullptr;
     bool trace = false;
+    // Called after every frame the session runs, whichever command runs it (the desktop
+    // renderer draws the frame here); unset: nothing.
+    std::function<void(SimSession&)> afterFrame;
 };
 
 // One headless run of the game: the device ports (recording, and tracing when asked), the

@@ -13,6 +13,10 @@
 namespace telvanor {
 namespace {
 
+constexpr std::string_view BAD_SCRIPT = TELVANOR_SOURCE_DIR "/tests/sim/scripts/bad_line.sim";
+constexpr std::string_view BAD_SCRIPT_LINE =
+    TELVANOR_SOURCE_DIR "/tests/sim/scripts/bad_line.sim:3: unknown ";
+
 TEST(BadArgumentsTest, EveryCommandAnswersWithOneLineAndStatusTwo) {
     struct Case {
         std::vector<std::string_view> args;
@@ -53,6 +57,16 @@ TEST(BadArgumentsTest, EveryCommandAnswersWithOneLineAndStatusTwo) {
         {{"play", "--floor", "0"}, "telvanor play: "},
         {{"play", "--seconds", "-1"}, "telvanor play: "},
         {{"play", "--swipes", "LRX"}, "telvanor play: "},
+        {{"play", "--script", "a.sim"}, "telvanor play: "},
+        {{"play", "--floor", "3"}, "telvanor play: "},
+        {{"play", "--screenshot", "a.png", "--script", ""}, "telvanor play: "},
+        {{"play", "--screenshot", "a.png", "--script", "a.sim", "--swipes", "L"},
+         "telvanor play: "},
+        {{"play", "--screenshot", "a.png", "--script", "a.sim", "--seconds", "3"},
+         "telvanor play: "},
+        {{"play", "--screenshot", "a.png", "--script", "/no/such/dir/a.sim"}, "telvanor play: "},
+        // A bad line is refused before any window opens, under the file's name.
+        {{"play", "--screenshot", "a.png", "--script", BAD_SCRIPT}, BAD_SCRIPT_LINE},
         {{"analytics"}, "telvanor analytics: "},
         {{"analytics", "frobnicate"}, "telvanor analytics: "},
         {{"analytics", "status", "--bogus", "x"}, "telvanor analytics: "},

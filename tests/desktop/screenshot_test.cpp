@@ -1,6 +1,6 @@
-// The desktop renderer headless: pictures of the home screen and of a floor being played,
-// taken by `telvanor play --screenshot` on the offscreen GL driver and checked by sampling
-// pixels where the sky, the building, the buttons and the windows must be.
+// The desktop renderer headless: pictures of the home screen, of a floor being played and of a
+// win dialog, taken by `telvanor play --screenshot` on the offscreen GL driver and checked by
+// sampling pixels where the sky, the building, the buttons, the windows and the dialog must be.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -104,6 +104,37 @@ bool IsSky(std::array<int, 3> c) {
     return c[2] > 200 && c[2] > c[0] + 60;
 }
 
+// The light panel of the win dialog (and nothing of the facade, which is a darker grey).
+bool IsPanel(std::array<int, 3> c) {
+    return c[0] > 215 && c[1] > 215 && c[2] > 200 && !IsSky(c);
+}
+
+bool IsDark(std::array<int, 3> c) {
+    return c[0] < 110 && c[1] < 110 && c[2] < 130;
+}
+
+// Where a point of the 1080 x 1920 canvas (origin at the centre, y up) falls in a picture
+// whose width is the view's.
+std::array<int, 2> CanvasPixel(const Picture& picture, float x, float y) {
+    const float scale = static_cast<float>(picture.width) / 1080.0f;
+    return {static_cast<int>(static_cast<float>(picture.width) / 2.0f + x * scale),
+            static_cast<int>(static_cast<float>(picture.height) / 2.0f - y * scale)};
+}
+
+// How many pixels of a canvas row band (centre y, half height, from x0 to x1) pass `test`.
+template <typename Test>
+int CountInBand(const Picture& picture, float y, float halfHeight, float x0, float x1, Test test) {
+    const auto [left, top] = CanvasPixel(picture, x0, y + halfHeight);
+    const auto [right, bottom] = CanvasPixel(picture, x1, y - halfHeight);
+    int count = 0;
+    for (int py = top; py <= bottom; ++py) {
+        for (int px = left; px <= right; ++px) {
+            count += test(picture.At(px, py)) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 class ScreenshotTest : public ::testing::Test {
   protected:
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
@@ -115,6 +146,7 @@ class ScreenshotTest : public ::testing::Test {
     Picture Shoot(std::vector<std::string> args) {
         const std::filesystem::path shot = dir / "shot.png";
         args.insert(args.begin(), {"play", "--screenshot", shot.string(), "--size", "270x480"});
+        picture = shot;
         const int status = RunGame(args, dir / "err.txt");
         const std::string err = ReadText(dir / "err.txt");
         EXPECT_EQ(status, 0) << "the headless renderer did not run (is the offscreen GL context "
@@ -124,6 +156,7 @@ class ScreenshotTest : public ::testing::Test {
         EXPECT_EQ(err.find("telvanor::"), std::string::npos) << err;
         return ReadPng(shot);
     }
+    std::filesystem::path picture;
 };
 
 TEST_F(ScreenshotTest, HomeScreenShowsSkyBuildingAndButtons) {
@@ -166,6 +199,63 @@ TEST_F(ScreenshotTest, FloorShowsCleanAndDirtyWindowsApart) {
     }
     EXPECT_GE(bright, static_cast<int>(clean.size()) - 1);
     EXPECT_GE(bright, 1);
+}
+
+// The first building's last floor finished by a script: the dialog's panel covers the middle
+// of the view, and its title, its "Completed!" line and its button's caption are drawn on it.
+TEST_F(ScreenshotTest, WinDialogCoversTheCentreWithItsTextDrawn) {
+    const Picture shot =
+        Shoot({"--floor", "3", "--script",
+               std::string(TELVANOR_SOURCE_DIR) + "/tests/desktop/scripts/win_dialog.sim"});
+    ASSERT_EQ(shot.width, 270);
+    // The panel: 860 x 900 canvas units about (0, 120). Between its lines it is plain panel.
+    for (const auto& [x, y] : {std::array<float, 2>{0, 0},
+                               {-330, 120},
+                               {330, 120},
+                               {-330, -200},
+                               {330, -200},
+                               {-380, 350}}) {
+        const auto [px, py] = CanvasPixel(shot, x, y);
+        EXPECT_TRUE(IsPanel(shot.At(px, py))) << "canvas (" << x << ", " << y << ")";
+    }
+    // The title ("Building 1") about y 420 and "Completed!" about y 180: dark letters on the
+    // panel, and panel between them.
+    for (const float y : {420.0f, 180.0f}) {
+        SCOPED_TRACE(y);
+        const int letters = CountInBand(shot, y, 20.0f, -250.0f, 250.0f, IsDark);
+        const int panel = CountInBand(shot, y, 20.0f, -250.0f, 250.0f, IsPanel);
+        EXPECT_GT(letters, 40);
+        EXPECT_GT(panel, letters);
+    }
+    // "Next": white letters on the green button about y -130.
+    auto white = [](std::array<int, 3> c) { return c[0] > 230 && c[1] > 230 && c[2] > 230; };
+    auto green = [](std::array<int, 3> c) { return c[1] > c[0] + 60 && c[1] > c[2] + 60; };
+    EXPECT_GT(CountInBand(shot, -130.0f, 25.0f, -150.0f, 150.0f, white), 30);
+    EXPECT_GT(CountInBand(shot, -130.0f, 25.0f, -150.0f, 150.0f, green), 200);
+}
+
+// Confetti flies when the dialog pops up: purple pieces, a colour nothing else on the screen
+// has, are scattered over the picture.
+TEST_F(ScreenshotTest, ConfettiFliesAsTheWinDialogPopsUp) {
+    const Picture shot =
+        Shoot({"--floor", "3", "--script",
+               std::string(TELVANOR_SOURCE_DIR) + "/tests/desktop/scripts/win_confetti.sim"});
+    ASSERT_EQ(shot.width, 270);
+    auto purple = [](std::array<int, 3> c) { return c[0] > 180 && c[1] < 150 && c[2] > 200; };
+    int pieces = 0;
+    std::array<int, 4> quarters{};  // the picture's four quarters, top left to bottom right
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            if (purple(shot.At(x, y))) {
+                ++pieces;
+                ++quarters[static_cast<std::size_t>((y * 2 / shot.height) * 2 +
+                                                    x * 2 / shot.width)];
+            }
+        }
+    }
+    EXPECT_GT(pieces, 30);
+    EXPECT_GT(quarters[0] + quarters[1], 0) << "none from the top corners";
+    EXPECT_GT(quarters[2] + quarters[3], 0) << "none from the fountain at the bottom";
 }
 
 }  // namespace

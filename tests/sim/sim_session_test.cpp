@@ -11,6 +11,8 @@
 #include "platform/game_object.h"
 #include "platform/runtime.h"
 #include "sim/json_line.h"
+#include "sim/sim_runner.h"
+#include "sim/sim_script.h"
 #include "storage/data_location.h"
 #include "storage/sqlite_preference_store.h"
 
@@ -137,6 +139,35 @@ TEST(SimSessionTest, TheClockIsFrameCountTimesTheStepAndTheWallClockFollows) {
     EXPECT_EQ(sixty.FramesRun(), 6);
     sixty.Wait(10.0);
     EXPECT_EQ(TimeStampNow(sixty.GetRuntime().GetPlatform().clock), 1709294400 + 10);
+}
+
+// The desktop renderer draws from the frame hook, so it must see every frame a script runs,
+// whichever command runs it, after the frame and on the app of the moment.
+TEST(SimSessionTest, TheFrameHookSeesEveryFrameOfAScriptOnceAfterItRan) {
+    const SimScript script = ParseSimScript(
+        "frames 3\nwait 0.1\nwait 2\npress play\nwait 3\nswipe right\n"
+        "restart\nframes 2\n");
+    ASSERT_FALSE(script.error) << *script.error;
+    std::vector<std::int64_t> frames;
+    std::vector<double> clocks;
+    SimOptions options = Options();
+    options.afterFrame = [&](SimSession& session) {
+        frames.push_back(session.FramesRun());
+        clocks.push_back(session.GetRuntime().Clock().Time());
+    };
+    SimSession session(options);
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(RunSimScript(session, script, out, err), SIM_EXIT_OK) << err.str();
+    ASSERT_EQ(static_cast<std::int64_t>(frames.size()), session.FramesRun());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i], static_cast<std::int64_t>(i) + 1);
+    }
+    // 3 + 6 + 120 + 180 + 7 frames before the restart; the new app's clock starts again.
+    ASSERT_EQ(frames.size(), 318u);
+    EXPECT_DOUBLE_EQ(clocks[315], 316.0 / 60.0);
+    EXPECT_DOUBLE_EQ(clocks[316], 1.0 / 60.0);
+    EXPECT_DOUBLE_EQ(clocks[317], 2.0 / 60.0);
 }
 
 TEST(SimSessionTest, PrefsFillTheStoreBeforeTheDefaults) {

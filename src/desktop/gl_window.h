@@ -1,0 +1,31 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <iosfwd>
+
+namespace telvanor {
+
+// SDL's window with its OpenGL 3.3 core context, closed in the right order.
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    // Headless runs leave the GL driver loaded to the end, so that leak reports name Mesa's
+    // libraries (which the tests' suppressions cover) rather than unloaded code.
+    bool keepDriver = false;
+
+    Window() = default;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    ~Window();
+};
+
+// Starts SDL's video and opens a window of this size with a current GL context: resizable
+// and with vertical sync on a display, hidden and fixed for a headless run (the offscreen
+// driver). On failure says why on `err` and returns false.
+bool OpenWindow(Window& out, int width, int height, bool headless, std::ostream& err);
+
+// Sets the offscreen video driver and the silent audio driver for a headless run.
+void UseHeadlessDrivers();
+
+}  // namespace telvanor

@@ -1,0 +1,201 @@
+#include "desktop/headless_shot.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "content/floors_file.h"
+#include "core/catalogue.h"
+#include "desktop/gl_renderer.h"
+#include "desktop/gl_window.h"
+#include "desktop/png_file.h"
+#include "sim/sim_runner.h"
+#include "sim/sim_script.h"
+#include "sim/sim_session.h"
+
+namespace telvanor {
+
+namespace {
+
+// Pictures are taken on a fixed day, so that one script always gives the same picture.
+constexpr std::int64_t PICTURE_EPOCH = 1709294400;  // 2024-03-01 12:00:00 UTC
+constexpr int FRAMES_PER_SECOND = 60;
+constexpr double HOME_FLIGHT_SECONDS = 3.0;
+constexpr double TRAVEL_SECONDS = 2.0;
+constexpr int SWIPE_FRAMES = 7;
+
+const char* SwipeWord(char letter) {
+    switch (letter) {
+        case 'L':
+            return "left";
+        case 'R':
+            return "right";
+        case 'U':
+            return "up";
+        default:
+            return "down";
+    }
+}
+
+// The script's text and the name its errors go under; false after saying why it cannot be
+// read.
+bool ScriptText(const DesktopOptions& options, std::string& name, std::string& text,
+                std::ostream& err) {
+    if (!options.script) {
+        name = "--play/--swipes";
+        text = ShortcutScript(options);
+        return true;
+    }
+    std::ostringstream read;
+    if (*options.script == "-") {
+        name = "standard input";
+        read << std::cin.rdbuf();
+    } else {
+        name = options.script->string();
+        std::ifstream file(*options.script, std::ios::binary);
+        if (!file) {
+            err << "telvanor play: cannot read the script " << name << '\n';
+            return false;
+        }
+        read << file.rdbuf();
+    }
+    text = read.str();
+    return true;
+}
+
+// What the window shows now, rows from the top.
+std::vector<std::uint8_t> ReadWindow(int width, int height) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL reads from the bottom row up; the file starts at the top.
+    std::vector<std::uint8_t> flipped(pixels.size());
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y * stride), stride,
+                    flipped.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * stride));
+    }
+    return flipped;
+}
+
+bool SavePicture(const DesktopOptions& options, const GlRenderer& renderer, std::ostream& err) {
+    const std::filesystem::path& file = *options.screenshot;
+    if (!WritePng(file, options.width, options.height, ReadWindow(options.width, options.height))) {
+        err << "telvanor play: cannot write " << file.string() << '\n';
+        return false;
+    }
+    // Beside the picture: where each window's centre is in it and which look it has.
+    std::filesystem::path probeFile = file;
+    probeFile += ".windows";
+    std::ofstream probes(probeFile);
+    for (const auto& probe : renderer.ProbeWindows(options.width, options.height)) {
+        probes << static_cast<int>(probe.pixel.x) << ' ' << static_cast<int>(probe.pixel.y) << ' '
+               << probe.look << '\n';
+    }
+    if (!probes.flush()) {
+        err << "telvanor play: cannot write " << probeFile.string() << '\n';
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ShortcutScript(const DesktopOptions& options) {
+    std::ostringstream script;
+    double left = options.seconds;
+    if (options.pressPlay) {
+        script << "wait " << HOME_FLIGHT_SECONDS << "\npress play\nwait " << TRAVEL_SECONDS << '\n';
+        left -= HOME_FLIGHT_SECONDS + TRAVEL_SECONDS;
+    }
+    for (char letter : options.swipes) {
+        script << "swipe " << SwipeWord(letter) << "\nframes " << FRAMES_PER_SECOND - SWIPE_FRAMES
+               << '\n';
+        left -= 1.0;
+    }
+    if (left > 0.0) {
+        script << "wait " << left << '\n';
+    }
+    return script.str();
+}
+
+int RunScreenshot(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
+    std::string name;
+    std::string text;
+    if (!ScriptText(options, name, text, err)) {
+        return SIM_EXIT_BAD_INPUT;
+    }
+    const SimScript script = ParseSimScript(text);
+    if (script.error) {
+        err << name << ':' << *script.error << '\n';
+        return SIM_EXIT_BAD_INPUT;
+    }
+    FloorsFile floors = LoadGameFloors(options.floorsFile, {});
+    if (!floors.Ok()) {
+        err << floors.errors.front() << '\n';
+        return SIM_EXIT_BAD_INPUT;
+    }
+
+    UseHeadlessDrivers();
+    Window window;
+    if (!OpenWindow(window, options.width, options.height, true, err)) {
+        return SIM_EXIT_FAILED;
+    }
+    std::unique_ptr<GlRenderer> renderer;
+    try {
+        renderer = std::make_unique<GlRenderer>();
+    } catch (const std::exception& e) {
+        err << "telvanor: " << e.what() << '\n';
+        return SIM_EXIT_FAILED;
+    }
+
+    SimOptions sim;
+    sim.fps = FRAMES_PER_SECOND;
+    sim.seed = 1;
+    sim.now = PICTURE_EPOCH;
+    // The game's screen is the 9:16 view inside the window, as the window's input reports it.
+    const SDL_Rect view = GlRenderer::ViewIn(options.width, options.height);
+    sim.screenWidth = view.w;
+    sim.screenHeight = view.h;
+    if (options.floor) {
+        sim.prefs = {{"currentFloor", *options.floor},
+                     {"currentBuilding", catalogue::BuildingOfFloor(*options.floor)}};
+    }
+    sim.floors = std::move(floors.floors);
+    sim.out = &out;
+    auto draw = [&](SimSession& session) {
+        renderer->Draw(session.GetRuntime(), session.Game().mainCamera, session.Game().canvas,
+                       options.width, options.height);
+    };
+    sim.afterFrame = draw;
+    try {
+        SimSession session(std::move(sim));
+        std::ostringstream why;
+        const int status = RunSimScript(session, script, out, why);
+        if (status != SIM_EXIT_OK) {
+            err << name << ':' << why.str();
+            return status;
+        }
+        // Drawn once more as things stand at the end, so a press or a restart after the last
+        // frame shows too.
+        draw(session);
+        if (!SavePicture(options, *renderer, err)) {
+            return SIM_EXIT_FAILED;
+        }
+        out << "saved " << options.screenshot->string() << " after " << session.FramesRun()
+            << " frames\n";
+    } catch (const std::exception& e) {
+        err << "telvanor play: the game stopped with an error: " << e.what() << '\n';
+        return SIM_EXIT_FAILED;
+    }
+    return SIM_EXIT_OK;
+}
+
+}  // namespace telvanor

@@ -1,0 +1,54 @@
+# Installs the build into a scratch DESTDIR as a package would (prefix /usr) and runs the
+# installed game there: its version, and `levels check` on the installed floors file. A
+# broken copy of that file must then fail the check under the installed file's name, which
+# shows the installed game reads its own data, not the source tree's.
+cmake_minimum_required(VERSION 3.25)
+# Takes -DBUILD_DIR=... -DDEST=... -DVERSION=...
+file(REMOVE_RECURSE ${DEST})
+set(ENV{DESTDIR} ${DEST})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+
+set(root ${DEST}/usr)
+foreach(file bin/telvanor share/telvanor/floors.txt share/applications/telvanor.desktop
+             share/icons/hicolor/48x48/apps/telvanor.png
+             share/icons/hicolor/128x128/apps/telvanor.png
+             share/icons/hicolor/256x256/apps/telvanor.png)
+    if(NOT EXISTS ${root}/${file})
+        message(FATAL_ERROR "not installed: ${file}")
+    endif()
+endforeach()
+file(READ ${root}/share/icons/hicolor/256x256/apps/telvanor.png signature LIMIT 8 HEX)
+if(NOT signature STREQUAL "89504e470d0a1a0a")
+    message(FATAL_ERROR "the icon is not a PNG file: ${signature}")
+endif()
+file(STRINGS ${root}/share/applications/telvanor.desktop entry)
+foreach(line "[Desktop Entry]" "Type=Application" "Exec=telvanor" "Icon=telvanor")
+    if(NOT line IN_LIST entry)
+        message(FATAL_ERROR "the desktop entry has no line '${line}'")
+    endif()
+endforeach()
+
+execute_process(COMMAND ${root}/bin/telvanor --version
+                RESULT_VARIABLE status OUTPUT_VARIABLE version)
+if(NOT status EQUAL 0 OR NOT version STREQUAL "${VERSION}\n")
+    message(FATAL_ERROR "the installed telvanor --version: status ${status}, '${version}'")
+endif()
+
+execute_process(COMMAND ${root}/bin/telvanor levels check
+                RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "levels check of the installed floors: status ${status}\n${errors}")
+endif()
+
+file(APPEND ${root}/share/telvanor/floors.txt "this is not a floor\n")
+execute_process(COMMAND ${root}/bin/telvanor levels check
+                RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+if(status EQUAL 0 OR NOT errors MATCHES "${root}/share/telvanor/floors.txt")
+    message(FATAL_ERROR "the installed game did not read its installed floors file: status "
+                        "${status}\n${errors}")
+endif()
+file(REMOVE_RECURSE ${DEST})
