@@ -316,7 +316,10 @@ Text& Builder::UiText(const std::string& name, GameObject* parent, glm::vec2 pos
 
 GameObject& Builder::UiButton(const std::string& name, glm::vec2 position, glm::vec2 size,
                               const std::string& sprite, std::function<void()> onClick) {
-    GameObject& object = UiImage(name, nullptr, position, size, sprite);
+    // No sprite: the button's pictures are its children.
+    GameObject& object =
+        sprite.empty() ? Create(name, out_.canvas) : UiImage(name, nullptr, position, size, sprite);
+    object.GetTransform().SetLocalPosition({position, 0.0f});
     Button& button = object.AddComponent<Button>();
     button.size = size;
     button.onClick = std::move(onClick);
@@ -345,9 +348,14 @@ void Builder::BuildCanvas() {
                                    [&buttons] { buttons.OnVibratoClicked(); });
     buttons.soundBtn = &UiButton("soundBtn", {170, -835}, {150, 150}, "sound_on",
                                  [&buttons] { buttons.OnSoundClicked(); });
-    buttons.privacyBtn = &UiButton("privacyBtn", {0, -950}, {360, 70}, "button_link",
+    // The link's place is 10 units above the bottom edge, so its panel and label sit above
+    // that place rather than around it, or half of them would be off the screen; the button's
+    // rectangle reaches up over the whole panel.
+    buttons.privacyBtn = &UiButton("privacyBtn", {0, -950}, {240, 100}, "",
                                    [&buttons] { buttons.OnPrivacyPolicy(); });
-    UiText("privacyLabel", buttons.privacyBtn, {0, 0}, {360, 70}, "Privacy Policy", 34);
+    GameObject& privacyPanel =
+        UiImage("privacyPanel", buttons.privacyBtn, {0, 24}, {240, 52}, "button_link");
+    UiText("privacyLabel", &privacyPanel, {0, 0}, {240, 52}, "Privacy Policy", 30);
     buttons.backBtn = &UiButton("backBtn", {-430, 1200}, {150, 110}, "button_back",
                                 [&buttons] { buttons.OnBackPressed(); });
     buttons.yesVibrato = "vibration_on";
