@@ -103,6 +103,9 @@ glm::vec4 DefaultColor(const std::string& mesh) {
     return {0.8f, 0.8f, 0.8f, 1.0f};
 }
 
+// How many times the rope's thickness it is drawn.
+constexpr float ROPE_WIDENING = 5.0f;
+
 // How a sprite is drawn: its colour, corner radius as a share of the shorter half side, shape
 // (0 rounded rectangle, 2 circle, 9 three stars; the UI shader's shape numbers), and a white
 // symbol drawn on it (0 none, else its shape number: 3 play, 4 and 5 sound on and off, 6 and 7
@@ -376,7 +379,11 @@ void GlRenderer::DrawMeshes(Runtime& runtime, const glm::mat4& /*viewProjection*
         if (mesh == "cleaner") {
             DrawCleaner(*object, model, time);
         } else if (mesh == "rope") {
-            DrawBox(glm::translate(model, glm::vec3(0.0f, 0.5f, 0.0f)), color);
+            // The rope's own thickness is under a pixel at a floor's distance; drawn thicker, it
+            // reads as the line the cleaner hangs from.
+            DrawBox(glm::scale(glm::translate(model, glm::vec3(0.0f, 0.5f, 0.0f)),
+                               glm::vec3(ROPE_WIDENING, 1.0f, ROPE_WIDENING)),
+                    color);
         } else if (mesh == "fan") {
             DrawBox(glm::scale(model, glm::vec3(1.0f, 0.18f, 0.08f)), color);
             DrawBox(glm::scale(model, glm::vec3(0.18f, 1.0f, 0.08f)), color);
