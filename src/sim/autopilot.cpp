@@ -6,6 +6,7 @@
 
 #include "cleaner/cleaner_controller.h"
 #include "cleaner/start_windows.h"
+#include "content/floor_check.h"
 #include "content/move_graph.h"
 #include "content/solver.h"
 #include "core/catalogue.h"
@@ -220,7 +221,9 @@ std::optional<std::vector<SlideDirection>> PlanFromScene(SimSession& session, st
         if (auto known = KnownWays().find(key); known != KnownWays().end()) {
             return known->second;
         }
-        FloorSolution solution = SolveFloor(graph);
+        // The check's limits: the epic tower's search stops where the check's does, with the
+        // same way, rather than filling four million states to find no shorter one.
+        FloorSolution solution = SolveFloor(graph, CheckLimitsOf(floor));
         if (solution.Finishable()) {
             KnownWays().emplace(key, solution.swipes);
             return solution.swipes;
