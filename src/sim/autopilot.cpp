@@ -217,6 +217,10 @@ std::optional<std::vector<SlideDirection>> PlanFromScene(SimSession& session, st
         }
     }
     if (untouched && StartWindow(floor) && *StartWindow(floor) == at) {
+        if (auto shipped = session.Options().ways.find(floor);
+            shipped != session.Options().ways.end() && WayFits(shipped->second, layout->second)) {
+            return shipped->second.swipes;
+        }
         const std::string key = WayKey(floor, at, layout->second.grid);
         if (auto known = KnownWays().find(key); known != KnownWays().end()) {
             return known->second;

@@ -22,6 +22,7 @@ namespace {
 SimOptions ShippedGame() {
     SimOptions options;
     options.floors = ShippedFloorLayouts();
+    options.ways = ShippedWays();
     options.now = 1709294400;
     return options;
 }
