@@ -54,6 +54,13 @@ TEST(WholeGameTest, PlaysFromFirstLaunchThroughFloorElevenByWayOfTheEpicFloor) {
 
     const std::vector<int> order{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1001, 11};
     EXPECT_EQ(result.floorsPlayed, order);
+    // Every floor in its par: floor 11 too, where the cleaner's travel in to its start window
+    // "2,1" has already cleaned window "1,1".
+    int pars = 0;
+    for (int floor : order) {
+        pars += ShippedFloorLayouts().at(floor).par.value_or(0);
+    }
+    EXPECT_EQ(result.swipes, pars);
     std::vector<std::string> names;
     for (int floor : order) {
         names.push_back("floor" + std::to_string(floor));
