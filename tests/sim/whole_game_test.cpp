@@ -125,6 +125,25 @@ TEST(WholeGameTest, ARestartOnTheDurableStoreResumesWhereTheStoreSays) {
     std::filesystem::remove_all(dir);
 }
 
+// Closing the game while the dialog of floor 10 shows (the unlock of epic building 1000) keeps
+// the progress written at the finish; the next launch resumes at floor 11 of building 4 and
+// the epic floor is passed over.
+TEST(WholeGameTest, ARelaunchDuringAnEpicUnlockPassesOverTheEpicFloor) {
+    SimSession session(ShippedGame());
+    AutoplayOptions toTen;
+    toTen.throughFloor = 10;
+    ASSERT_TRUE(Autoplay(session, toTen).ok);
+    EXPECT_EQ(session.Store().GetInt("currentFloor"), 11);
+    EXPECT_EQ(session.Store().GetInt("currentBuilding"), 4);
+    session.Restart();
+    AutoplayOptions next;
+    next.throughFloor = 11;
+    const AutoplayResult resumed = Autoplay(session, next);
+    ASSERT_TRUE(resumed.ok) << resumed.message;
+    EXPECT_EQ(resumed.floorsPlayed, std::vector<int>{11});
+    EXPECT_EQ(session.Store().GetInt("floor1001"), 0);
+}
+
 // The whole game, 320 floors: about three minutes under the sanitizers, so it runs only when
 // asked for (scripts/test asks, once).
 TEST(WholeGameTest, PlaysEveryFloorToTheEndOfTheGame) {
