@@ -104,6 +104,33 @@ void PrintCheckRow(const FloorCheck& check, std::ostream& out) {
         << std::right << (check.Passed() ? "" : "  FAIL") << '\n';
 }
 
+// A command's arguments `[FILE] [OPTION VALUE]`, in either order.
+struct FileArguments {
+    std::optional<std::filesystem::path> file;
+    std::optional<std::filesystem::path> value;  // of the option
+    std::optional<std::string> unexpected;       // the first argument that fits neither
+};
+
+FileArguments ReadFileArguments(std::span<const std::string_view> args, std::string_view option) {
+    FileArguments parsed;
+    for (std::size_t at = 0; at < args.size(); ++at) {
+        if (args[at] == option && at + 1 < args.size()) {
+            parsed.value = std::filesystem::path(args[++at]);
+        } else if (!parsed.file && !args[at].starts_with("--")) {
+            parsed.file = std::filesystem::path(args[at]);
+        } else {
+            parsed.unexpected = std::string(args[at]);
+            break;
+        }
+    }
+    return parsed;
+}
+
+// The floors of the file given, or the game's own.
+FloorsFile FloorsOf(const std::optional<std::filesystem::path>& file) {
+    return file ? ReadFloorsFile(*file) : LoadGameFloors(ShippedFloorsFile(), {});
+}
+
 // Every floor's way against the check's answer for it; the number of ways found wrong.
 int CheckWay(const FloorLayout& layout, const FloorCheck& check, const WaysFile& ways,
              const std::filesystem::path& waysPath, std::ostream& err) {
@@ -154,19 +181,13 @@ int CheckFloors(const FloorsFile& file, const std::optional<WaysFile>& ways,
 }
 
 int RunCheck(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-    std::optional<std::filesystem::path> floorsPath;
-    std::optional<std::filesystem::path> waysPath;
-    for (std::size_t at = 0; at < args.size(); ++at) {
-        if (args[at] == "--ways" && at + 1 < args.size()) {
-            waysPath = std::filesystem::path(args[++at]);
-        } else if (!floorsPath && !args[at].starts_with("--")) {
-            floorsPath = std::filesystem::path(args[at]);
-        } else {
-            return BadUsage(err, "unexpected argument '" + std::string(args[at]) + "'");
-        }
+    FileArguments parsed = ReadFileArguments(args, "--ways");
+    if (parsed.unexpected) {
+        return BadUsage(err, "unexpected argument '" + *parsed.unexpected + "'");
     }
-    const FloorsFile file =
-        floorsPath ? ReadFloorsFile(*floorsPath) : LoadGameFloors(ShippedFloorsFile(), {});
+    std::optional<std::filesystem::path>& floorsPath = parsed.file;
+    std::optional<std::filesystem::path>& waysPath = parsed.value;
+    const FloorsFile file = FloorsOf(floorsPath);
     if (!file.Ok()) {
         return ReportBadFile(file.errors, "floors", err);
     }
@@ -310,19 +331,13 @@ std::vector<std::string> WaysFileHeader(const std::filesystem::path& floorsPath)
 }
 
 int RunWays(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-    std::optional<std::filesystem::path> floorsPath;
-    std::optional<std::filesystem::path> target;
-    for (std::size_t at = 0; at < args.size(); ++at) {
-        if (args[at] == "--out" && at + 1 < args.size()) {
-            target = std::filesystem::path(args[++at]);
-        } else if (!floorsPath && !args[at].starts_with("--")) {
-            floorsPath = std::filesystem::path(args[at]);
-        } else {
-            return BadUsage(err, "unexpected argument '" + std::string(args[at]) + "'");
-        }
+    const FileArguments parsed = ReadFileArguments(args, "--out");
+    if (parsed.unexpected) {
+        return BadUsage(err, "unexpected argument '" + *parsed.unexpected + "'");
     }
-    const FloorsFile file =
-        floorsPath ? ReadFloorsFile(*floorsPath) : LoadGameFloors(ShippedFloorsFile(), {});
+    const std::optional<std::filesystem::path>& floorsPath = parsed.file;
+    const std::optional<std::filesystem::path>& target = parsed.value;
+    const FloorsFile file = FloorsOf(floorsPath);
     if (!file.Ok()) {
         return ReportBadFile(file.errors, "floors", err);
     }

@@ -93,21 +93,19 @@ void Parser::StartFloor(const std::vector<std::string_view>& words, int line) {
     PendingFloor floor;
     floor.layout.file = fileName_;
     floor.layout.line = line;
-    std::optional<int> number = words.size() > 1 ? ParseWholeNumber(words[1]) : std::nullopt;
-    if (words.size() < 2) {
-        Problem(line, Quoted(FLOOR_KEYWORD) + " needs a floor number");
-    } else if (!number) {
-        Problem(line, Quoted(words[1]) + " is not a floor number");
-    } else if (!catalogue::IsFloor(*number)) {
-        Problem(line, "floor " + std::to_string(*number) +
-                          " is not a floor of the game (floors are 1 to 316, 1001, 2001, "
-                          "3001 and 4001)");
-    } else if (auto first = floors_.find(*number); first != floors_.end()) {
-        Problem(line, "floor " + std::to_string(*number) + " is given twice (first at line " +
-                          std::to_string(first->second.line) + ")");
-    } else {
+    std::string problem;
+    const std::optional<int> number = FloorNumberOfLine(
+        words,
+        [this](int given) {
+            auto before = floors_.find(given);
+            return before == floors_.end() ? 0 : before->second.line;
+        },
+        problem);
+    if (number) {
         floor.layout.number = *number;
         floor.numberValid = true;
+    } else {
+        Problem(line, problem);
     }
     ReadKeys(words, line, floor);
     pending_ = std::move(floor);
@@ -250,13 +248,7 @@ FloorsFile ParseFloors(std::string_view text, const std::string& fileName) {
 }
 
 FloorsFile ReadFloorsFile(const std::filesystem::path& path) {
-    std::optional<std::string> text = ReadWholeFile(path);
-    if (!text) {
-        FloorsFile result;
-        result.errors.push_back(path.string() + ": cannot read the floors file");
-        return result;
-    }
-    return ParseFloors(*text, path.string());
+    return ParseDataFile<FloorsFile>(path, "floors", ParseFloors);
 }
 
 std::map<int, FloorLayout> OverlayFloors(std::map<int, FloorLayout> base,

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "core/catalogue.h"
+
 namespace telvanor {
 
 namespace {
@@ -44,6 +46,26 @@ std::optional<int> ParseWholeNumber(std::string_view text) {
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<int> FloorNumberOfLine(const std::vector<std::string_view>& words,
+                                     const std::function<int(int)>& lineGivenBefore,
+                                     std::string& problem) {
+    const std::optional<int> number = words.size() > 1 ? ParseWholeNumber(words[1]) : std::nullopt;
+    if (words.size() < 2) {
+        problem = Quoted(words.front()) + " needs a floor number";
+    } else if (!number) {
+        problem = Quoted(words[1]) + " is not a floor number";
+    } else if (!catalogue::IsFloor(*number)) {
+        problem = "floor " + std::to_string(*number) +
+                  " is not a floor of the game (floors are 1 to 316, 1001, 2001, 3001 and 4001)";
+    } else if (const int before = lineGivenBefore(*number); before > 0) {
+        problem = "floor " + std::to_string(*number) + " is given twice (first at line " +
+                  std::to_string(before) + ")";
+    } else {
+        return number;
+    }
+    return std::nullopt;
 }
 
 std::string Quoted(std::string_view text) {

@@ -6,7 +6,6 @@
 #include "content/floor_check.h"
 #include "content/replay.h"
 #include "content/text_lines.h"
-#include "core/catalogue.h"
 
 namespace telvanor {
 
@@ -87,22 +86,18 @@ void WaysParser::ReadLine(std::string_view text, int line) {
 }
 
 std::optional<int> WaysParser::FloorNumber(const std::vector<std::string_view>& words, int line) {
-    const std::optional<int> number = words.size() > 1 ? ParseWholeNumber(words[1]) : std::nullopt;
-    if (words.size() < 2) {
-        Problem(line, Quoted(FLOOR_KEYWORD) + " needs a floor number");
-    } else if (!number) {
-        Problem(line, Quoted(words[1]) + " is not a floor number");
-    } else if (!catalogue::IsFloor(*number)) {
-        Problem(line, "floor " + std::to_string(*number) +
-                          " is not a floor of the game (floors are 1 to 316, 1001, 2001, "
-                          "3001 and 4001)");
-    } else if (auto first = ways_.find(*number); first != ways_.end()) {
-        Problem(line, "floor " + std::to_string(*number) + " is given twice (first at line " +
-                          std::to_string(first->second.line) + ")");
-    } else {
-        return number;
+    std::string problem;
+    const std::optional<int> number = FloorNumberOfLine(
+        words,
+        [this](int floor) {
+            auto before = ways_.find(floor);
+            return before == ways_.end() ? 0 : before->second.line;
+        },
+        problem);
+    if (!number) {
+        Problem(line, problem);
     }
-    return std::nullopt;
+    return number;
 }
 
 bool WaysParser::ReadKeys(const std::vector<std::string_view>& words, int line, FloorWay& way) {
@@ -201,13 +196,7 @@ WaysFile ParseWays(std::string_view text, const std::string& fileName) {
 }
 
 WaysFile ReadWaysFile(const std::filesystem::path& path) {
-    std::optional<std::string> text = ReadWholeFile(path);
-    if (!text) {
-        WaysFile result;
-        result.errors.push_back(path.string() + ": cannot read the ways file");
-        return result;
-    }
-    return ParseWays(*text, path.string());
+    return ParseDataFile<WaysFile>(path, "ways", ParseWays);
 }
 
 std::string FormatWays(const std::map<int, FloorWay>& ways,
