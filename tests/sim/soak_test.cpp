@@ -118,7 +118,7 @@ TEST(SoakTest, TheWholeGameFiveTimesOverLeaksNothingAndEndsTheSame) {
         }
         EXPECT_EQ(played.floorsPlayed, first.floorsPlayed);
         EXPECT_EQ(played.store, first.store);
-        // The first two play-throughs fill what lives as long as the process (the known ways,
+        // The first two play-throughs fill what lives as long as the process (the shipped ways,
         // the kept sequence frames, SQLite's caches); after that the live heap must stay put.
         if (pass == 2) {
             heapAfterSecond = heap;
