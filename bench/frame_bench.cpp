@@ -6,11 +6,13 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include "app/data_files.h"
 #include "content/floors_file.h"
+#include "content/ways_file.h"
 #include "core/swipe_controller.h"
 #include "sim/autopilot.h"
 #include "sim/sim_session.h"
@@ -84,21 +86,30 @@ void FrameDuringAMove(benchmark::State& state) {
 BENCHMARK(FrameDuringAMove)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // One play of the whole game by the autopilot: every floor, its travels and dialogs.
-void PlayTheWholeGame(benchmark::State& state, const SimOptions& options) {
+// Argument 0 as `telvanor sim --autoplay` plays it: the shipped ways file read (and timed),
+// each floor's way taken from it; argument 1 without the ways file: the solver finds each
+// floor's way as it comes.
+void AutoplayTheWholeGame(benchmark::State& state) {
+    const bool withWays = state.range(0) == 0;
+    const std::filesystem::path waysFile = ShippedWaysFile();
     double game = 0.0;
     double wall = 0.0;
     std::size_t floors = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (state.range(0) == 0) {
-            ForgetKnownWays();
-        } else {
-            SimSession warmUp(options);  // the solver finds every floor's way once
-            Autoplay(warmUp, {});
-        }
-        SimSession session(options);
+        ForgetKnownWays();
+        SimOptions options = ShippedGame();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        if (withWays) {
+            WaysFile ways = ReadWaysFile(waysFile);
+            if (!ways.Ok()) {
+                state.SkipWithError(ways.errors.front().c_str());
+                break;
+            }
+            options.ways = std::move(ways.ways);
+        }
+        SimSession session(std::move(options));
         const AutoplayResult result = Autoplay(session, {});
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         game += session.GameTime();
@@ -111,12 +122,6 @@ void PlayTheWholeGame(benchmark::State& state, const SimOptions& options) {
     state.counters["game_s"] = game / static_cast<double>(state.iterations());
     state.counters["times_real_time"] = wall > 0.0 ? game / wall : 0.0;
     state.counters["us_per_frame"] = wall / (game * SimOptions::DEFAULT_FPS) * 1e6;
-}
-
-// `telvanor sim --autoplay` of the whole game (argument 0: the solver finds each floor's way
-// as it comes, as the command does) and the game alone (argument 1: the ways already known).
-void AutoplayTheWholeGame(benchmark::State& state) {
-    PlayTheWholeGame(state, ShippedGame());
 }
 BENCHMARK(AutoplayTheWholeGame)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -27,7 +27,7 @@ endforeach()
 add_custom_target(telvanor_icons ALL DEPENDS ${telvanor_icon_files})
 
 install(TARGETS telvanor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES data/floors.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/telvanor)
+install(FILES data/floors.txt data/ways.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/telvanor)
 install(FILES data/telvanor.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 set(CPACK_PACKAGE_NAME telvanor)

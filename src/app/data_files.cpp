@@ -10,6 +10,7 @@ namespace telvanor {
 namespace {
 
 constexpr const char* FLOORS_FILE_NAME = "floors.txt";
+constexpr const char* WAYS_FILE_NAME = "ways.txt";
 
 std::filesystem::path ExecutableFolder() {
     std::error_code error;
@@ -45,6 +46,21 @@ const std::map<int, FloorLayout>& ShippedFloorLayouts() {
         return std::move(read.floors);
     }();
     return floors;
+}
+
+std::filesystem::path ShippedWaysFile() {
+    return ShippedFloorsFile().parent_path() / WAYS_FILE_NAME;
+}
+
+const std::map<int, FloorWay>& ShippedWays() {
+    static const std::map<int, FloorWay> ways = [] {
+        WaysFile read = ReadWaysFile(ShippedWaysFile());
+        if (!read.Ok()) {
+            throw std::runtime_error(read.errors.front());
+        }
+        return std::move(read.ways);
+    }();
+    return ways;
 }
 
 }  // namespace telvanor

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "content/floor_layout.h"
+#include "content/ways_file.h"
 
 namespace telvanor {
 
@@ -16,5 +17,12 @@ std::filesystem::path ShippedFloorsFile();
 // The floors of that file, read once; a file with a problem throws std::runtime_error with
 // the first one. For tools, tests and benchmarks that play the shipped game.
 const std::map<int, FloorLayout>& ShippedFloorLayouts();
+
+// The game's own ways file, `ways.txt` in the folder of the floors file.
+std::filesystem::path ShippedWaysFile();
+
+// The ways of that file, read once; a file with a problem throws std::runtime_error with the
+// first one. For tests that play the shipped game as the command does.
+const std::map<int, FloorWay>& ShippedWays();
 
 }  // namespace telvanor

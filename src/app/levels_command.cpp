@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/commands.h"
 #include "app/data_files.h"
@@ -15,6 +16,7 @@
 #include "content/floors_file.h"
 #include "content/generator.h"
 #include "content/move_graph.h"
+#include "content/ways_file.h"
 #include "core/catalogue.h"
 
 namespace telvanor {
@@ -22,29 +24,35 @@ namespace telvanor {
 namespace {
 
 constexpr std::string_view USAGE =
-    "Usage: telvanor levels check [FILE]\n"
+    "Usage: telvanor levels check [FILE] [--ways WAYS]\n"
     "       telvanor levels solve N [--floors FILE]\n"
     "       telvanor levels generate --seed S [--out FILE]\n"
+    "       telvanor levels ways [FILE] [--out WAYS]\n"
     "\n"
     "  check     validate and solve every floor of FILE (the game's own floors file by\n"
     "            default): a row per floor with its size, windows, par and whether it is\n"
-    "            free of traps, then a summary; exits 1 when a floor fails, 2 on a bad file\n"
+    "            free of traps, then a summary; exits 1 when a floor fails, 2 on a bad file;\n"
+    "            also proves every floor's way in WAYS (by default with the game's own\n"
+    "            floors, the game's own ways file), exit 2 when one is missing or wrong\n"
     "  solve     print floor N and a shortest way to clean it; --floors lays the floors of\n"
     "            FILE over the game's own\n"
     "  generate  write a whole floors file made from the seed S to FILE (default: standard\n"
-    "            output)\n";
+    "            output)\n"
+    "  ways      write a shortest way through every floor of FILE (the game's own floors\n"
+    "            file by default) to WAYS (default: standard output)\n";
 
 int BadUsage(std::ostream& err, const std::string& reason) {
     err << "telvanor levels: " << reason << "; see telvanor levels --help\n";
     return EXIT_BAD_INPUT;
 }
 
-int ReportBadFile(const FloorsFile& file, std::ostream& err) {
-    for (const std::string& error : file.errors) {
+int ReportBadFile(const std::vector<std::string>& errors, std::string_view kind,
+                  std::ostream& err) {
+    for (const std::string& error : errors) {
         err << error << '\n';
     }
-    err << "telvanor levels: the floors file has " << file.errors.size()
-        << (file.errors.size() == 1 ? " problem\n" : " problems\n");
+    err << "telvanor levels: the " << kind << " file has " << errors.size()
+        << (errors.size() == 1 ? " problem\n" : " problems\n");
     return EXIT_BAD_INPUT;
 }
 
@@ -96,10 +104,56 @@ void PrintCheckRow(const FloorCheck& check, std::ostream& out) {
         << std::right << (check.Passed() ? "" : "  FAIL") << '\n';
 }
 
-int CheckFloors(const FloorsFile& file, std::ostream& out, std::ostream& err) {
+// A command's arguments `[FILE] [OPTION VALUE]`, in either order.
+struct FileArguments {
+    std::optional<std::filesystem::path> file;
+    std::optional<std::filesystem::path> value;  // of the option
+    std::optional<std::string> unexpected;       // the first argument that fits neither
+};
+
+FileArguments ReadFileArguments(std::span<const std::string_view> args, std::string_view option) {
+    FileArguments parsed;
+    for (std::size_t at = 0; at < args.size(); ++at) {
+        if (args[at] == option && at + 1 < args.size()) {
+            parsed.value = std::filesystem::path(args[++at]);
+        } else if (!parsed.file && !args[at].starts_with("--")) {
+            parsed.file = std::filesystem::path(args[at]);
+        } else {
+            parsed.unexpected = std::string(args[at]);
+            break;
+        }
+    }
+    return parsed;
+}
+
+// The floors of the file given, or the game's own.
+FloorsFile FloorsOf(const std::optional<std::filesystem::path>& file) {
+    return file ? ReadFloorsFile(*file) : LoadGameFloors(ShippedFloorsFile(), {});
+}
+
+// Every floor's way against the check's answer for it; the number of ways found wrong.
+int CheckWay(const FloorLayout& layout, const FloorCheck& check, const WaysFile& ways,
+             const std::filesystem::path& waysPath, std::ostream& err) {
+    auto way = ways.ways.find(layout.number);
+    if (way == ways.ways.end()) {
+        err << layout.Where() << ": floor " << layout.number << ": no way for it in "
+            << waysPath.string() << '\n';
+        return 1;
+    }
+    if (std::optional<std::string> problem = WayProblem(way->second, layout, check.solution)) {
+        err << way->second.Where() << ": " << *problem << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+// The floors, and with `ways` their ways too.
+int CheckFloors(const FloorsFile& file, const std::optional<WaysFile>& ways,
+                const std::filesystem::path& waysPath, std::ostream& out, std::ostream& err) {
     out << "floor  size   windows  par      trap-free\n";
     int failed = 0;
     int bounded = 0;
+    int wrongWays = 0;
     for (const auto& [number, layout] : file.floors) {
         const FloorCheck check = CheckFloor(layout);
         PrintCheckRow(check, out);
@@ -108,24 +162,46 @@ int CheckFloors(const FloorsFile& file, std::ostream& out, std::ostream& err) {
         }
         failed += check.Passed() ? 0 : 1;
         bounded += check.solution.outcome == SolveOutcome::Solved ? 1 : 0;
+        if (ways) {
+            wrongWays += CheckWay(layout, check, *ways, waysPath, err);
+        }
     }
     const std::size_t count = file.floors.size();
     out << count << (count == 1 ? " floor: " : " floors: ") << count - failed << " passed, "
         << failed << " failed; " << count - bounded << " with a proven par, " << bounded
         << " with a verified way and a bound (least..found)\n";
+    if (ways) {
+        out << count << (count == 1 ? " way: " : " ways: ") << count - wrongWays << " right, "
+            << wrongWays << " missing or wrong (" << waysPath.string() << ")\n";
+        if (wrongWays > 0) {
+            return EXIT_BAD_INPUT;
+        }
+    }
     return failed == 0 ? EXIT_OK : EXIT_FAILED;
 }
 
 int RunCheck(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-    if (args.size() > 1) {
-        return BadUsage(err, "check takes at most one file");
+    FileArguments parsed = ReadFileArguments(args, "--ways");
+    if (parsed.unexpected) {
+        return BadUsage(err, "unexpected argument '" + *parsed.unexpected + "'");
     }
-    const FloorsFile file = args.empty() ? LoadGameFloors(ShippedFloorsFile(), {})
-                                         : ReadFloorsFile(std::filesystem::path(args.front()));
+    std::optional<std::filesystem::path>& floorsPath = parsed.file;
+    std::optional<std::filesystem::path>& waysPath = parsed.value;
+    const FloorsFile file = FloorsOf(floorsPath);
     if (!file.Ok()) {
-        return ReportBadFile(file, err);
+        return ReportBadFile(file.errors, "floors", err);
     }
-    return CheckFloors(file, out, err);
+    if (!floorsPath && !waysPath) {
+        waysPath = ShippedWaysFile();
+    }
+    std::optional<WaysFile> ways;
+    if (waysPath) {
+        ways = ReadWaysFile(*waysPath);
+        if (!ways->Ok()) {
+            return ReportBadFile(ways->errors, "ways", err);
+        }
+    }
+    return CheckFloors(file, ways, waysPath.value_or(std::filesystem::path{}), out, err);
 }
 
 std::string CellText(GridCell cell) {
@@ -186,7 +262,7 @@ int RunSolve(std::span<const std::string_view> args, std::ostream& out, std::ost
     }
     const FloorsFile file = LoadGameFloors(ShippedFloorsFile(), overlay);
     if (!file.Ok()) {
-        return ReportBadFile(file, err);
+        return ReportBadFile(file.errors, "floors", err);
     }
     const FloorLayout& layout = file.floors.at(*floor);
     PrintFloor(layout, out);
@@ -198,6 +274,23 @@ int RunSolve(std::span<const std::string_view> args, std::ostream& out, std::ost
         return EXIT_FAILED;
     }
     PrintSolution(layout, solution, out);
+    return EXIT_OK;
+}
+
+// The text to standard output, or to the file when one is given.
+int WriteOut(const std::string& text, const std::optional<std::filesystem::path>& target,
+             std::ostream& out, std::ostream& err) {
+    if (!target) {
+        out << text;
+        return EXIT_OK;
+    }
+    std::ofstream file(*target, std::ios::binary);
+    file << text;
+    file.close();
+    if (!file) {
+        err << "telvanor levels: cannot write " << target->string() << '\n';
+        return EXIT_FAILED;
+    }
     return EXIT_OK;
 }
 
@@ -219,26 +312,61 @@ int RunGenerate(std::span<const std::string_view> args, std::ostream& out, std::
     if (!seed) {
         return BadUsage(err, "generate needs --seed S");
     }
-    const std::string text = FormatFloors(GenerateFloors(*seed), GeneratedFileHeader(*seed));
-    if (!target) {
-        out << text;
-        return EXIT_OK;
+    return WriteOut(FormatFloors(GenerateFloors(*seed), GeneratedFileHeader(*seed)), target, out,
+                    err);
+}
+
+std::vector<std::string> WaysFileHeader(const std::filesystem::path& floorsPath) {
+    const std::string floors = floorsPath.filename().string();
+    return {
+        "Telvanor ways: a shortest way through each floor of " + floors + ", from its start",
+        "window, for the autopilot. `telvanor levels ways` writes this file again from " + floors +
+            ";",
+        "`telvanor levels check` proves it.",
+        "",
+        "Each floor: `floor N layout L way W`: L the fingerprint of the floor's grid that the way",
+        "was found for, W the swipes, U up, D down, L left, R right. Where a floor's par is not",
+        "proven (the epic tower), its way is the solver's within the search's limits.",
+    };
+}
+
+int RunWays(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+    const FileArguments parsed = ReadFileArguments(args, "--out");
+    if (parsed.unexpected) {
+        return BadUsage(err, "unexpected argument '" + *parsed.unexpected + "'");
     }
-    std::ofstream file(*target, std::ios::binary);
-    file << text;
-    file.close();
-    if (!file) {
-        err << "telvanor levels: cannot write " << target->string() << '\n';
+    const std::optional<std::filesystem::path>& floorsPath = parsed.file;
+    const std::optional<std::filesystem::path>& target = parsed.value;
+    const FloorsFile file = FloorsOf(floorsPath);
+    if (!file.Ok()) {
+        return ReportBadFile(file.errors, "floors", err);
+    }
+    std::map<int, FloorWay> ways;
+    int unsolved = 0;
+    for (const auto& [number, layout] : file.floors) {
+        const FloorSolution solution = SolveFloor(MoveGraph(layout), CheckLimitsOf(number));
+        FloorWay way = WayFor(layout, solution.swipes);
+        if (!solution.Finishable() || !WayFits(way, layout)) {
+            err << layout.Where() << ": floor " << number << ": no way through it found\n";
+            ++unsolved;
+            continue;
+        }
+        ways.emplace(number, std::move(way));
+    }
+    if (unsolved > 0) {
+        err << "telvanor levels: no ways written: " << unsolved
+            << (unsolved == 1 ? " floor has" : " floors have") << " no way through\n";
         return EXIT_FAILED;
     }
-    return EXIT_OK;
+    return WriteOut(FormatWays(ways, WaysFileHeader(floorsPath.value_or(ShippedFloorsFile()))),
+                    target, out, err);
 }
 
 }  // namespace
 
 int RunLevels(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
     if (args.empty()) {
-        return BadUsage(err, "levels needs check, solve or generate");
+        return BadUsage(err, "levels needs check, solve, generate or ways");
     }
     const std::string_view command = args.front();
     const std::span<const std::string_view> rest = args.subspan(1);
@@ -254,6 +382,9 @@ int RunLevels(std::span<const std::string_view> args, std::ostream& out, std::os
     }
     if (command == "generate") {
         return RunGenerate(rest, out, err);
+    }
+    if (command == "ways") {
+        return RunWays(rest, out, err);
     }
     return BadUsage(err, "unknown levels command '" + std::string(command) + "'");
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "app/data_files.h"
 #include "content/floors_file.h"
@@ -225,6 +226,19 @@ int RunSim(std::span<const std::string_view> args, std::ostream& out, std::ostre
         return SIM_EXIT_BAD_INPUT;
     }
     parsed.options.floors = std::move(floors.floors);
+    // The shipped ways spare the autopilot its searches; without the file it searches each floor.
+    std::error_code noWays;
+    if (const std::filesystem::path waysPath = ShippedWaysFile();
+        std::filesystem::exists(waysPath, noWays)) {
+        WaysFile ways = ReadWaysFile(waysPath);
+        if (!ways.Ok()) {
+            for (const std::string& error : ways.errors) {
+                err << error << '\n';
+            }
+            return SIM_EXIT_BAD_INPUT;
+        }
+        parsed.options.ways = std::move(ways.ways);
+    }
     parsed.options.out = &out;
 
     try {

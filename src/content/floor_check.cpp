@@ -8,20 +8,6 @@ namespace telvanor {
 
 namespace {
 
-char SwipeLetter(SlideDirection swipe) {
-    switch (swipe) {
-        case SlideDirection::Up:
-            return 'U';
-        case SlideDirection::Down:
-            return 'D';
-        case SlideDirection::Left:
-            return 'L';
-        case SlideDirection::Right:
-            break;
-    }
-    return 'R';
-}
-
 void CheckSolution(const FloorLayout& layout, FloorCheck& check) {
     const FloorSolution& solution = check.solution;
     switch (solution.outcome) {
@@ -80,6 +66,29 @@ void CheckTrapReport(FloorCheck& check) {
 }
 
 }  // namespace
+
+char SwipeLetter(SlideDirection swipe) {
+    switch (swipe) {
+        case SlideDirection::Up:
+            return 'U';
+        case SlideDirection::Down:
+            return 'D';
+        case SlideDirection::Left:
+            return 'L';
+        case SlideDirection::Right:
+            break;
+    }
+    return 'R';
+}
+
+std::optional<SlideDirection> SwipeOfLetter(char letter) {
+    for (SlideDirection swipe : SLIDE_DIRECTIONS) {
+        if (SwipeLetter(swipe) == letter) {
+            return swipe;
+        }
+    }
+    return std::nullopt;
+}
 
 std::string SwipesText(const std::vector<SlideDirection>& swipes) {
     std::string text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ SearchLimits CheckLimitsOf(int floor);
 
 FloorCheck CheckFloor(const FloorLayout& layout);
 FloorCheck CheckFloor(const FloorLayout& layout, const SearchLimits& limits);
+
+// A swipe as the check and the ways file write it: U, D, L or R; and back.
+char SwipeLetter(SlideDirection swipe);
+std::optional<SlideDirection> SwipeOfLetter(char letter);
 
 // "U R R D": how the check and the solve command write swipes.
 std::string SwipesText(const std::vector<SlideDirection>& swipes);

@@ -1,12 +1,9 @@
 #include "content/floors_file.h"
 
-#include <charconv>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <system_error>
 
 #include "cleaner/start_windows.h"
+#include "content/text_lines.h"
 #include "core/catalogue.h"
 
 namespace telvanor {
@@ -16,49 +13,6 @@ namespace {
 constexpr std::string_view FLOOR_KEYWORD = "floor";
 constexpr std::string_view PAR_KEY = "par";
 constexpr char COMMENT_CHAR = '#';
-constexpr std::string_view BLANKS = " \t\r";
-
-std::string_view Trim(std::string_view text) {
-    std::size_t first = text.find_first_not_of(BLANKS);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    std::size_t last = text.find_last_not_of(BLANKS);
-    return text.substr(first, last - first + 1);
-}
-
-std::vector<std::string_view> SplitWords(std::string_view text) {
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while ((at = text.find_first_not_of(BLANKS, at)) != std::string_view::npos) {
-        std::size_t end = text.find_first_of(BLANKS, at);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        words.push_back(text.substr(at, end - at));
-        at = end;
-    }
-    return words;
-}
-
-// A whole decimal number written with digits only.
-std::optional<int> ParseNumber(std::string_view text) {
-    int value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || text.front() == '-' || error != std::errc{} ||
-        end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::string Quoted(std::string_view text) {
-    std::string quoted(1, '\'');
-    quoted.append(text);
-    quoted.push_back('\'');
-    return quoted;
-}
-
 std::string CellName(GridCell cell) {
     return std::to_string(cell.row) + "," + std::to_string(cell.column);
 }
@@ -113,7 +67,7 @@ void Parser::Problem(int line, const std::string& reason) {
 }
 
 void Parser::ReadLine(std::string_view text, int line) {
-    std::string_view trimmed = Trim(text);
+    std::string_view trimmed = TrimBlanks(text);
     if (!trimmed.empty() && trimmed.front() == COMMENT_CHAR) {
         return;
     }
@@ -139,21 +93,19 @@ void Parser::StartFloor(const std::vector<std::string_view>& words, int line) {
     PendingFloor floor;
     floor.layout.file = fileName_;
     floor.layout.line = line;
-    std::optional<int> number = words.size() > 1 ? ParseNumber(words[1]) : std::nullopt;
-    if (words.size() < 2) {
-        Problem(line, Quoted(FLOOR_KEYWORD) + " needs a floor number");
-    } else if (!number) {
-        Problem(line, Quoted(words[1]) + " is not a floor number");
-    } else if (!catalogue::IsFloor(*number)) {
-        Problem(line, "floor " + std::to_string(*number) +
-                          " is not a floor of the game (floors are 1 to 316, 1001, 2001, "
-                          "3001 and 4001)");
-    } else if (auto first = floors_.find(*number); first != floors_.end()) {
-        Problem(line, "floor " + std::to_string(*number) + " is given twice (first at line " +
-                          std::to_string(first->second.line) + ")");
-    } else {
+    std::string problem;
+    const std::optional<int> number = FloorNumberOfLine(
+        words,
+        [this](int given) {
+            auto before = floors_.find(given);
+            return before == floors_.end() ? 0 : before->second.line;
+        },
+        problem);
+    if (number) {
         floor.layout.number = *number;
         floor.numberValid = true;
+    } else {
+        Problem(line, problem);
     }
     ReadKeys(words, line, floor);
     pending_ = std::move(floor);
@@ -170,7 +122,7 @@ void Parser::ReadKeys(const std::vector<std::string_view>& words, int line, Pend
             Problem(line, "key " + Quoted(key) + " has no value");
             return;
         }
-        std::optional<int> par = ParseNumber(words[at + 1]);
+        std::optional<int> par = ParseWholeNumber(words[at + 1]);
         if (floor.layout.par) {
             Problem(line, "key " + Quoted(key) + " is given twice");
         } else if (!par || *par < 1) {
@@ -291,35 +243,12 @@ FloorsFile Parser::Finish() {
 
 FloorsFile ParseFloors(std::string_view text, const std::string& fileName) {
     Parser parser(fileName);
-    int line = 0;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        parser.ReadLine(text.substr(at, end - at), ++line);
-        at = end + 1;
-    }
+    ForEachLine(text, [&](std::string_view line, int number) { parser.ReadLine(line, number); });
     return parser.Finish();
 }
 
 FloorsFile ReadFloorsFile(const std::filesystem::path& path) {
-    std::error_code error;
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(path, error)) {
-        in.open(path, std::ios::binary);
-    }
-    std::string text;
-    if (in.is_open()) {
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    if (!in.is_open() || in.bad()) {
-        FloorsFile result;
-        result.errors.push_back(path.string() + ": cannot read the floors file");
-        return result;
-    }
-    return ParseFloors(text, path.string());
+    return ParseDataFile<FloorsFile>(path, "floors", ParseFloors);
 }
 
 std::map<int, FloorLayout> OverlayFloors(std::map<int, FloorLayout> base,

@@ -6,11 +6,13 @@
 
 #include "cleaner/cleaner_controller.h"
 #include "cleaner/start_windows.h"
+#include "content/floor_check.h"
 #include "content/move_graph.h"
 #include "content/solver.h"
 #include "core/catalogue.h"
 #include "core/game_state.h"
 #include "core/swipe_controller.h"
+#include "floor/window_looks.h"
 #include "platform/game_object.h"
 #include "platform/scene.h"
 #include "sim/sim_session.h"
@@ -199,6 +201,10 @@ std::optional<std::vector<SlideDirection>> PlanFromScene(SimSession& session, st
         return std::nullopt;
     }
     std::vector<bool> clean(static_cast<std::size_t>(graph.WindowCount()), false);
+    // Untouched: no swipe played yet. Then nothing is clean but the cleaner's own window (the
+    // first move sweeps it anyway) and window "1,1", which the contact sphere cleans as the
+    // cleaner travels in to a start window in column 1. A way from the untouched start still
+    // finishes the floor from there: the slides go where the grid sends them, clean or not.
     bool untouched = true;
     if (const GameObject* object =
             session.GetRuntime().GetScene().Find(catalogue::FloorObjectName(floor))) {
@@ -211,16 +217,23 @@ std::optional<std::vector<SlideDirection>> PlanFromScene(SimSession& session, st
                                              std::stoi(window->Name().substr(comma + 1))});
             if (index >= 0) {
                 clean[static_cast<std::size_t>(index)] = true;
-                untouched = false;
+                untouched = untouched && (index == graph.Start() ||
+                                          window->Name() == OnSphereController::CLEANED_WINDOW);
             }
         }
     }
     if (untouched && StartWindow(floor) && *StartWindow(floor) == at) {
+        if (auto shipped = session.Options().ways.find(floor);
+            shipped != session.Options().ways.end() && WayFits(shipped->second, layout->second)) {
+            return shipped->second.swipes;
+        }
         const std::string key = WayKey(floor, at, layout->second.grid);
         if (auto known = KnownWays().find(key); known != KnownWays().end()) {
             return known->second;
         }
-        FloorSolution solution = SolveFloor(graph);
+        // The check's limits: the epic tower's search stops where the check's does, with the
+        // same way, rather than filling four million states to find no shorter one.
+        FloorSolution solution = SolveFloor(graph, CheckLimitsOf(floor));
         if (solution.Finishable()) {
             KnownWays().emplace(key, solution.swipes);
             return solution.swipes;

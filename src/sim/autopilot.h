@@ -22,6 +22,8 @@ struct AutopilotResult {
 // cleaner hangs and which windows are clean. From the floor's untouched start that is the
 // solver's shortest way; from anywhere else the nearest move that cleans a dirty window, again
 // and again. Nothing when the floor cannot be finished from here; `why` says what is wrong.
+// The shortest way from the start is the session's known way for the floor when it fits the
+// floor's layout (SimOptions::ways), else the solver's.
 std::optional<std::vector<SlideDirection>> PlanFromScene(SimSession& session, std::string& why);
 
 // The script's `solve`: waits until the cleaner hangs still on the floor ready for swipes,

@@ -13,6 +13,7 @@
 
 #include "content/floor_layout.h"
 #include "content/scene_builder.h"
+#include "content/ways_file.h"
 #include "core/slide_rule.h"
 #include "platform/input.h"
 #include "platform/platform.h"
@@ -48,6 +49,9 @@ struct SimOptions {
     std::function<std::unique_ptr<PreferenceStore>(std::unique_ptr<PreferenceStore>)> wrapStore;
     // The floors the scene is built from (the shipped ones, with any overlay laid over).
     std::map<int, FloorLayout> floors;
+    // Known shortest ways through floors from their start windows (the shipped ways file); the
+    // autopilot plays a floor's way where it fits the floor's layout and searches otherwise.
+    std::map<int, FloorWay> ways;
     // Where trace and dump lines go, and whether trace lines are written at all.
     std::ostream* out = nullptr;
     bool trace = false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -103,6 +104,84 @@ TEST_F(LevelsCommand, UnfinishableFloorFailsToSolve) {
     EXPECT_EQ(err_.str(), "telvanor levels: floor 1 cannot be finished\n");
 }
 
+// Floors 1 and 4 of the tests above, both with a proven par, and their ways as written.
+constexpr std::string_view TWO_FLOORS =
+    "floor 1 par 3\nooo\nxxo\nooo\n\nfloor 4\n....\noooo\nooo.\n";
+
+TEST_F(LevelsCommand, WaysWritesAShortestWayPerFloorThatTheCheckProves) {
+    const std::string floors = Write("floors.txt", std::string(TWO_FLOORS));
+    const std::string ways = (folder_ / "ways.txt").string();
+    ASSERT_EQ(Run({"levels", "ways", floors, "--out", ways}), 0) << err_.str();
+    EXPECT_EQ(out_.str(), "");
+    const std::string written = out_.str();
+    ASSERT_EQ(Run({"levels", "ways", floors}), 0);
+    const std::string again = out_.str();
+    EXPECT_NE(again.find("floor 1 layout "), std::string::npos) << again;
+    EXPECT_NE(again.find(" way RUL\n"), std::string::npos) << again;
+    std::ifstream file(ways, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), again)
+        << "the same floors give the same file";
+
+    EXPECT_EQ(Run({"levels", "check", floors, "--ways", ways}), 0) << err_.str();
+    EXPECT_NE(out_.str().find("\n2 ways: 2 right, 0 missing or wrong (" + ways + ")\n"),
+              std::string::npos)
+        << out_.str();
+    EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(LevelsCommand, CheckReportsAMissingOrWrongWayWhereItIsAndExitsTwo) {
+    const std::string floors = Write("floors.txt", std::string(TWO_FLOORS));
+    ASSERT_EQ(Run({"levels", "ways", floors}), 0);
+    const std::string good = out_.str();
+    const std::string first =
+        good.substr(good.find("floor 1"), good.find("floor 4") - good.find("floor 1"));
+    // Floor 1's way with one swipe too many; floor 4's left out.
+    std::string longer = first;
+    longer.replace(longer.find(" way RUL"), 8, " way RLRUL");
+    const std::string ways = Write("ways.txt", "# mine\n" + longer);
+    EXPECT_EQ(Run({"levels", "check", floors, "--ways", ways}), 2);
+    EXPECT_EQ(err_.str(), ways + ":2: floor 1: the way takes 5 swipes where the par is 3\n" +
+                              floors + ":6: floor 4: no way for it in " + ways + "\n");
+    EXPECT_NE(out_.str().find("2 ways: 0 right, 2 missing or wrong"), std::string::npos);
+
+    // A floor changed since its way was found.
+    const std::string changed = Write("changed.txt", "floor 1 par 3\nooo\n.xo\nooo\n");
+    EXPECT_EQ(Run({"levels", "check", changed, "--ways", Write("w.txt", first)}), 2);
+    EXPECT_EQ(err_.str(), (folder_ / "w.txt").string() +
+                              ":1: floor 1: the way was found for another layout of the floor "
+                              "than " +
+                              changed + ":1 (`telvanor levels ways` finds the ways again)\n");
+}
+
+TEST_F(LevelsCommand, ABadWaysFileGetsEveryProblemAndExitTwoBeforeAnyFloorIsSolved) {
+    const std::string floors = Write("floors.txt", std::string(TWO_FLOORS));
+    const std::string ways = Write("ways.txt", "floor 1 way RUQ\nfloor 4 layout 12 way R\n");
+    EXPECT_EQ(Run({"levels", "check", floors, "--ways", ways}), 2);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(err_.str(),
+              ways + ":1: unknown swipe 'Q' at place 3 of the way; a way holds only 'U' (up), " +
+                  "'D' (down), 'L' (left) and 'R' (right)\n" + ways +
+                  ":1: the floor's 'layout' is missing\n" + ways +
+                  ":2: layout '12' is not a fingerprint of 16 hexadecimal digits\n" +
+                  "telvanor levels: the ways file has 3 problems\n");
+    EXPECT_EQ(Run({"levels", "check", floors, "--ways", (folder_ / "none.txt").string()}), 2);
+    EXPECT_EQ(err_.str(), (folder_ / "none.txt").string() +
+                              ": cannot read the ways file\ntelvanor levels: the ways file has 1 "
+                              "problem\n");
+}
+
+TEST_F(LevelsCommand, WaysWritesNothingWhenAFloorHasNoWayThrough) {
+    const std::string floors =
+        Write("floors.txt", "floor 1\nooo\nooo\nooo\n\nfloor 4\n....\noooo\nooo.\n");
+    const std::filesystem::path ways = folder_ / "ways.txt";
+    std::ofstream(ways) << "kept\n";
+    EXPECT_EQ(Run({"levels", "ways", floors, "--out", ways.string()}), 1);
+    EXPECT_EQ(err_.str(), floors + ":1: floor 1: no way through it found\n" +
+                              "telvanor levels: no ways written: 1 floor has no way through\n");
+    std::ifstream file(ways);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "kept\n");
+}
+
 TEST_F(LevelsCommand, BadArgumentsExitTwoWithOneMessage) {
     const std::vector<std::vector<std::string>> cases = {
         {"levels"},
@@ -113,6 +192,10 @@ TEST_F(LevelsCommand, BadArgumentsExitTwoWithOneMessage) {
         {"levels", "generate"},
         {"levels", "generate", "--seed", "-1"},
         {"levels", "generate", "--seed", "7", "--colour", "red"},
+        {"levels", "check", "--ways"},
+        {"levels", "check", "a.txt", "--colour"},
+        {"levels", "ways", "a.txt", "b.txt"},
+        {"levels", "ways", "--out"},
     };
     for (const std::vector<std::string>& args : cases) {
         EXPECT_EQ(Run(args), 2) << args.back();

@@ -13,7 +13,7 @@ if(NOT status EQUAL 0)
 endif()
 
 set(root ${DEST}/usr)
-foreach(file bin/telvanor share/telvanor/floors.txt share/applications/telvanor.desktop
+foreach(file bin/telvanor share/telvanor/floors.txt share/telvanor/ways.txt share/applications/telvanor.desktop
              share/icons/hicolor/48x48/apps/telvanor.png
              share/icons/hicolor/128x128/apps/telvanor.png
              share/icons/hicolor/256x256/apps/telvanor.png)

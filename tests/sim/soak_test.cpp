@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data_files.h"
 #include "content/floors_file.h"
 #include "core/game_state.h"
 #include "sim/autopilot.h"
@@ -66,6 +67,7 @@ PlayThrough PlayTheWholeGame(const std::map<int, FloorLayout>& floors, const fs:
     PlayThrough played;
     SimOptions options;
     options.floors = floors;
+    options.ways = ShippedWays();  // as the command plays
     options.now = 1709294400;
     options.dataDir = dataDir;
     {
@@ -116,7 +118,7 @@ TEST(SoakTest, TheWholeGameFiveTimesOverLeaksNothingAndEndsTheSame) {
         }
         EXPECT_EQ(played.floorsPlayed, first.floorsPlayed);
         EXPECT_EQ(played.store, first.store);
-        // The first two play-throughs fill what lives as long as the process (the known ways,
+        // The first two play-throughs fill what lives as long as the process (the shipped ways,
         // the kept sequence frames, SQLite's caches); after that the live heap must stay put.
         if (pass == 2) {
             heapAfterSecond = heap;

@@ -22,6 +22,7 @@ namespace {
 SimOptions ShippedGame() {
     SimOptions options;
     options.floors = ShippedFloorLayouts();
+    options.ways = ShippedWays();
     options.now = 1709294400;
     return options;
 }
@@ -53,6 +54,13 @@ TEST(WholeGameTest, PlaysFromFirstLaunchThroughFloorElevenByWayOfTheEpicFloor) {
 
     const std::vector<int> order{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1001, 11};
     EXPECT_EQ(result.floorsPlayed, order);
+    // Every floor in its par: floor 11 too, where the cleaner's travel in to its start window
+    // "2,1" has already cleaned window "1,1".
+    int pars = 0;
+    for (int floor : order) {
+        pars += ShippedFloorLayouts().at(floor).par.value_or(0);
+    }
+    EXPECT_EQ(result.swipes, pars);
     std::vector<std::string> names;
     for (int floor : order) {
         names.push_back("floor" + std::to_string(floor));
@@ -115,6 +123,25 @@ TEST(WholeGameTest, ARestartOnTheDurableStoreResumesWhereTheStoreSays) {
         EXPECT_EQ(again.Store().GetInt("floor" + std::to_string(floor)), 1);
     }
     std::filesystem::remove_all(dir);
+}
+
+// Closing the game while the dialog of floor 10 shows (the unlock of epic building 1000) keeps
+// the progress written at the finish; the next launch resumes at floor 11 of building 4 and
+// the epic floor is passed over.
+TEST(WholeGameTest, ARelaunchDuringAnEpicUnlockPassesOverTheEpicFloor) {
+    SimSession session(ShippedGame());
+    AutoplayOptions toTen;
+    toTen.throughFloor = 10;
+    ASSERT_TRUE(Autoplay(session, toTen).ok);
+    EXPECT_EQ(session.Store().GetInt("currentFloor"), 11);
+    EXPECT_EQ(session.Store().GetInt("currentBuilding"), 4);
+    session.Restart();
+    AutoplayOptions next;
+    next.throughFloor = 11;
+    const AutoplayResult resumed = Autoplay(session, next);
+    ASSERT_TRUE(resumed.ok) << resumed.message;
+    EXPECT_EQ(resumed.floorsPlayed, std::vector<int>{11});
+    EXPECT_EQ(session.Store().GetInt("floor1001"), 0);
 }
 
 // The whole game, 320 floors: about three minutes under the sanitizers, so it runs only when
