@@ -107,9 +107,9 @@ glm::vec4 DefaultColor(const std::string& mesh) {
 constexpr float ROPE_WIDENING = 5.0f;
 
 // How a sprite is drawn: its colour, corner radius as a share of the shorter half side, shape
-// (0 rounded rectangle, 2 circle, 9 three stars; the UI shader's shape numbers), and a white
-// symbol drawn on it (0 none, else its shape number: 3 play, 4 and 5 sound on and off, 6 and 7
-// vibration on and off, 8 back).
+// (0 rounded rectangle, 2 circle, 9 three stars, 10 a hand; the UI shader's shape numbers), and a
+// white symbol drawn on it (0 none, else its shape number: 3 play, 4 and 5 sound on and off, 6 and
+// 7 vibration on and off, 8 back).
 struct SpriteLook {
     glm::vec4 color;
     float radius;
@@ -154,13 +154,13 @@ SpriteLook LookOfSprite(const std::string& sprite) {
         return {{0.97f, 0.96f, 0.92f, 1.0f}, 0.12f, 0, 0};
     }
     if (sprite == "dialog_epic") {
-        return {{0.52f, 0.30f, 0.78f, 0.97f}, 0.12f, 0, 0};
+        return {{0.84f, 0.76f, 0.98f, 1.0f}, 0.12f, 0, 0};  // light violet: the dark text reads
     }
     if (sprite == "stars") {
         return {{1.0f, 0.84f, 0.25f, 1.0f}, 0.0f, 9, 0};
     }
     if (sprite == "hand") {
-        return {{1.0f, 0.85f, 0.72f, 0.95f}, 1.0f, 2, 0};
+        return {{1.0f, 0.85f, 0.72f, 1.0f}, 1.0f, 10, 0};
     }
     return {{0.8f, 0.8f, 0.8f, 1.0f}, 0.2f, 0, 0};
 }

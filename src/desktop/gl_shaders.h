@@ -66,7 +66,8 @@ void main() {
 // Canvas shapes in canvas units: rounded rectangles, circles, textures (text), and the
 // symbols drawn on buttons, all cut from the left by the fill fraction. uShape: 0 rounded
 // rectangle, 1 texture, 2 circle, 3 play triangle, 4 speaker with waves, 5 speaker struck
-// through, 6 phone with vibration marks, 7 phone struck through, 8 arrow back, 9 three stars.
+// through, 6 phone with vibration marks, 7 phone struck through, 8 arrow back, 9 three stars,
+// 10 a pointing hand.
 inline constexpr const char* UI_VERTEX = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 uniform vec2 uCentre;
@@ -157,6 +158,16 @@ float Stars(vec2 p) {
     return min(Star(p - vec2(0.0, 0.18), 0.8),
                min(Star(p - vec2(-1.4, 0.02), 0.62), Star(p - vec2(1.4, 0.02), 0.62)));
 }
+// A hand pointing up with its index finger, the fingertip near the top of the box: the
+// finger, the palm with the three folded fingers along its top, and the thumb.
+float Hand(vec2 p) {
+    float finger = Segment(p, vec2(-0.12, 0.1), vec2(-0.12, 0.78)) - 0.15;
+    float palm = Box(p - vec2(0.06, -0.3), vec2(0.3, 0.32)) - 0.14;
+    float folded = min(Segment(p, vec2(0.12, 0.05), vec2(0.12, 0.12)),
+                       Segment(p, vec2(0.36, 0.0), vec2(0.36, 0.06))) - 0.13;
+    float thumb = Segment(p, vec2(-0.26, -0.3), vec2(-0.56, -0.02)) - 0.13;
+    return min(min(finger, palm), min(folded, thumb));
+}
 
 void main() {
     if (vLocal.x + uHalf.x > 2.0 * uHalf.x * uFill) discard;
@@ -184,6 +195,8 @@ void main() {
         d = Arrow(p);
     } else if (uShape == 9) {
         d = Stars(p);
+    } else if (uShape == 10) {
+        d = Hand(p);
     } else {
         vec2 q = abs(vLocal) - uHalf + vec2(uRadius);
         d = (length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius) / unit;
