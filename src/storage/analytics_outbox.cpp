@@ -182,8 +182,8 @@ void AnalyticsOutbox::Append(const ServiceCall& call) {
     ++count_;
 
     if (count_ > static_cast<std::int64_t>(cap_)) {
-        // The game's thread is the only one that opens transactions on the connection (the
-        // sender's statements are each their own), so nothing else lands inside this one.
+        // Held to the end of the transaction, so no other thread's write lands inside it.
+        const auto writes = database_->LockWrites();
         const std::int64_t excess = count_ - static_cast<std::int64_t>(cap_);
         database_->Execute("BEGIN");
         try {
@@ -245,6 +245,7 @@ void AnalyticsOutbox::Remove(std::span<const std::string> ids) {
     }
     array += ']';
     const std::lock_guard lock(mutex_);
+    const auto writes = database_->LockWrites();
     remove_.BindText(1, array);
     try {
         remove_.Step();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -91,6 +92,14 @@ class Database {
 
     // Runs fixed SQL without parameters (schema changes, pragmas).
     void Execute(std::string_view sql);
+
+    // The connection is shared between the game's thread and its delivery threads, and a
+    // statement run while another thread's transaction is open becomes part of it (and is
+    // rolled back with it). So whoever opens a transaction holds this lock until it ends, and
+    // every write from another thread holds it for its statement.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> LockWrites() {
+        return std::unique_lock(writes_);
+    }
     // Throws StorageError when the file is no longer where it was opened (deleted, renamed,
     // replaced): writes would go to a file nobody will read again.
     void CheckStillInPlace() const;
@@ -113,6 +122,7 @@ class Database {
 
     std::filesystem::path file_;
     Connection connection_;
+    std::recursive_mutex writes_;
 };
 
 }  // namespace telvanor

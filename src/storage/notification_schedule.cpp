@@ -78,6 +78,7 @@ NotificationSchedule::NotificationSchedule(std::shared_ptr<Database> database)
 
 void NotificationSchedule::KeepChannel(const NotificationChannel& channel) {
     database_->CheckStillInPlace();
+    const auto writes = database_->LockWrites();
     ResetOnExit reset(keepChannel_);
     keepChannel_.BindText(1, channel.id);
     keepChannel_.BindText(2, channel.name);
@@ -123,6 +124,7 @@ std::optional<NotificationChannel> NotificationSchedule::Channel(std::string_vie
 void NotificationSchedule::Put(int id, std::string_view channelId,
                                const Notification& notification) {
     database_->CheckStillInPlace();
+    const auto writes = database_->LockWrites();
     ResetOnExit reset(put_);
     put_.BindInt(1, id);
     put_.BindText(2, channelId);
@@ -167,6 +169,7 @@ std::int64_t NotificationSchedule::PendingCount() {
 
 void NotificationSchedule::Remove(int id) {
     database_->CheckStillInPlace();
+    const auto writes = database_->LockWrites();
     ResetOnExit reset(remove_);
     remove_.BindInt(1, id);
     remove_.Step();
@@ -174,6 +177,7 @@ void NotificationSchedule::Remove(int id) {
 
 void NotificationSchedule::RecordShown(const ShownNotification& shown) {
     database_->CheckStillInPlace();
+    const auto writes = database_->LockWrites();
     ResetOnExit reset(recordShown_);
     recordShown_.BindText(1, shown.server);
     recordShown_.BindInt(2, shown.serverId);
@@ -194,6 +198,7 @@ std::vector<ShownNotification> NotificationSchedule::Shown() {
 
 void NotificationSchedule::ForgetShown(const ShownNotification& shown) {
     database_->CheckStillInPlace();
+    const auto writes = database_->LockWrites();
     ResetOnExit reset(forgetShown_);
     forgetShown_.BindText(1, shown.server);
     forgetShown_.BindInt(2, shown.serverId);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "storage/sqlite_preference_store.h"
 #include "storage/storage_test_support.h"
 
@@ -87,6 +90,28 @@ TEST(NotificationSchedule, AWriteToADeletedFileIsRefused) {
     NotificationSchedule schedule(std::make_shared<Database>(folder / "telvanor.db"));
     std::filesystem::remove(folder / "telvanor.db");
     EXPECT_THROW(schedule.Put(1111, "TelvanorChannel", Reminder("x", At(1))), StorageError);
+}
+
+// The delivery thread writes on the connection the game's thread uses; a write of it must never
+// land inside a transaction the game's thread has open, to be rolled back with that one.
+TEST(NotificationSchedule, AWriteFromAnotherThreadWaitsForAnOpenTransaction) {
+    TempFolder folder;
+    auto database = std::make_shared<Database>(folder / "telvanor.db");
+    NotificationSchedule schedule(database);
+    {
+        auto writes = database->LockWrites();
+        database->Execute("BEGIN");
+        std::thread delivery(
+            [&schedule] { schedule.Put(1111, "TelvanorChannel", Reminder("kept", At(15))); });
+        // Time for an unguarded write to run inside the transaction; the outcome is checked
+        // below, not the time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        database->Execute("ROLLBACK");
+        writes.unlock();
+        delivery.join();
+    }
+    ASSERT_TRUE(schedule.Pending(1111));
+    EXPECT_EQ(schedule.Pending(1111)->notification.title, "kept");
 }
 
 }  // namespace
