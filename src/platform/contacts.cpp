@@ -118,7 +118,18 @@ void ContactSystem::Add(Collider& collider) {
     seenChanges_ = ~0ull;
 }
 
+void ContactSystem::Close() {
+    closed_ = true;
+    colliders_.clear();
+    bodies_.clear();
+    touching_.clear();
+    staticsStale_ = true;
+}
+
 void ContactSystem::Remove(const Collider& collider) {
+    if (closed_) {
+        return;
+    }
     std::erase(colliders_, &collider);
     std::erase_if(touching_, [&](const Pair& pair) {
         return pair.first == &collider || pair.second == &collider;
@@ -133,6 +144,9 @@ void ContactSystem::AddBody(RigidBody& body) {
 }
 
 void ContactSystem::RemoveBody(const RigidBody& body) {
+    if (closed_) {
+        return;
+    }
     std::erase(bodies_, &body);
     staticsStale_ = true;
 }

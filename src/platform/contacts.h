@@ -108,6 +108,10 @@ class ContactSystem {
     void Remove(const Collider& collider);
     void AddBody(RigidBody& body);
     void RemoveBody(const RigidBody& body);
+    // Forgets every collider and body at once and ignores the removals that follow: for the
+    // runtime's teardown, where each of thousands of colliders leaving one by one would cost
+    // a search of the list each.
+    void Close();
     // Moves bodies by their velocity, then reports contacts begun since the last call.
     void Update();
 
@@ -129,6 +133,7 @@ class ContactSystem {
     static constexpr float GRID_CELL = 4.0f;  // world units, in x and y
 
     const GameClock* clock_;
+    bool closed_ = false;
     std::vector<Collider*> colliders_;
     std::vector<RigidBody*> bodies_;
     bool staticsStale_ = true;

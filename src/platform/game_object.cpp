@@ -60,6 +60,7 @@ void GameObject::SetParent(GameObject* parent) {
     parent_ = parent;
     std::vector<GameObject*>& to = parent_ != nullptr ? parent_->children_ : scene_->roots_;
     to.push_back(this);
+    Transform::NoteChange();  // its world values, and its children's, are the new parent's
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component, bool ticks) {

@@ -8,7 +8,10 @@ namespace telvanor {
 
 Runtime::Runtime() : sequences_(clock_), tweens_(clock_), contacts_(clock_), scene_(*this) {}
 
-Runtime::~Runtime() = default;
+Runtime::~Runtime() {
+    // The scene goes next, and every collider with it.
+    contacts_.Close();
+}
 
 void Runtime::SetTickOrder(TickOrder order, std::uint64_t seed) {
     tickOrder_ = order;

@@ -31,9 +31,9 @@ GameObject& Scene::CopyTree(const GameObject& original, GameObject* parent) {
     GameObject& copy = Create(original.name_, parent);
     copy.SetTag(original.tag_);
     copy.activeSelf_ = original.activeSelf_;
-    copy.transform_.localPosition_ = original.transform_.localPosition_;
-    copy.transform_.localEuler_ = original.transform_.localEuler_;
-    copy.transform_.localScale_ = original.transform_.localScale_;
+    copy.transform_.SetLocalPosition(original.transform_.localPosition_);
+    copy.transform_.SetLocalEulerAngles(original.transform_.localEuler_);
+    copy.transform_.SetLocalScale(original.transform_.localScale_);
     for (const auto& component : original.components_) {
         if (std::unique_ptr<Component> clone = component->Clone()) {
             copy.Attach(std::move(clone), component->ticks_);

@@ -14,31 +14,40 @@ glm::mat4 EulerRotation(const glm::vec3& degrees) {
 
 void Transform::SetLocalPosition(const glm::vec3& position) {
     localPosition_ = position;
+    localMatrixValid_ = false;
     ++changeCount_;
 }
 
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
     localEuler_ = degrees;
+    localMatrixValid_ = false;
     ++changeCount_;
 }
 
 void Transform::SetLocalScale(const glm::vec3& scale) {
     localScale_ = scale;
+    localMatrixValid_ = false;
     ++changeCount_;
 }
 
 glm::mat4 Transform::LocalMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
-    m *= EulerRotation(localEuler_);
-    return glm::scale(m, localScale_);
+    if (!localMatrixValid_) {
+        glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
+        m *= EulerRotation(localEuler_);
+        localMatrix_ = glm::scale(m, localScale_);
+        localMatrixValid_ = true;
+    }
+    return localMatrix_;
 }
 
 glm::mat4 Transform::LocalToWorld() const {
-    const GameObject* parent = owner_->Parent();
-    if (parent == nullptr) {
-        return LocalMatrix();
+    if (worldMatrixStamp_ != changeCount_) {
+        const GameObject* parent = owner_->Parent();
+        worldMatrix_ = parent == nullptr ? LocalMatrix()
+                                         : parent->GetTransform().LocalToWorld() * LocalMatrix();
+        worldMatrixStamp_ = changeCount_;
     }
-    return parent->GetTransform().LocalToWorld() * LocalMatrix();
+    return worldMatrix_;
 }
 
 glm::mat4 Transform::WorldToLocal() const {

@@ -13,8 +13,10 @@ class GameObject;
 // Axes: x to the right, y up, z away from the viewer (into the facade). Rotations are Euler
 // angles in degrees, applied to a point in the order z, then x, then y (the matrix is
 // Ry * Rx * Rz), so that a turn about y swings the object round the vertical axis whatever
-// its tilt. World values are computed on demand from the parents; nothing is cached, so a
-// parent moved by a tween moves its children in the same frame.
+// its tilt. World values are computed from the parents when asked for, so a parent moved by a
+// tween moves its children in the same frame. Each transform keeps its local matrix until one
+// of its own values changes, and its world matrix until anything in the scene changes (the
+// change count below), so the many lookups between two changes cost one computation.
 class Transform {
   public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
@@ -52,6 +54,10 @@ class Transform {
     glm::vec3 localPosition_{0.0f};
     glm::vec3 localEuler_{0.0f};
     glm::vec3 localScale_{1.0f};
+    mutable glm::mat4 localMatrix_{1.0f};
+    mutable bool localMatrixValid_ = false;
+    mutable glm::mat4 worldMatrix_{1.0f};
+    mutable unsigned long long worldMatrixStamp_ = ~0ULL;  // the change count it was made at
 
     static inline unsigned long long changeCount_ = 0;
 };

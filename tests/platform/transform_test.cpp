@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <glm/gtc/epsilon.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "runtime_fixture.h"
 
@@ -84,6 +86,70 @@ TEST_F(TransformTest, ReparentingKeepsLocalValues) {
     a.SetParent(&child);
     child.SetParent(&a);  // would make a loop: refused
     EXPECT_EQ(child.Parent(), nullptr);
+}
+
+// World values are kept between changes; every change above an object, made after its world
+// values were read, must show in the next reading.
+TEST_F(TransformTest, WorldValuesFollowEveryChangeAboveAfterTheyWereRead) {
+    struct Change {
+        const char* what;
+        std::function<void(GameObject& top, GameObject& middle, GameObject& other)> apply;
+    };
+    const Change changes[] = {
+        {"top moved",
+         [](GameObject& top, GameObject&, GameObject&) {
+             top.GetTransform().SetLocalPosition({-3, 8, 1});
+         }},
+        {"top turned",
+         [](GameObject& top, GameObject&, GameObject&) {
+             top.GetTransform().SetLocalEulerAngles({0, 45, 0});
+         }},
+        {"middle scaled",
+         [](GameObject&, GameObject& middle, GameObject&) {
+             middle.GetTransform().SetLocalScale({3, 1, 0.5f});
+         }},
+        {"middle put under another",
+         [](GameObject&, GameObject& middle, GameObject& other) { middle.SetParent(&other); }},
+        {"middle set by world position",
+         [](GameObject&, GameObject& middle, GameObject&) {
+             middle.GetTransform().SetPosition({7, 7, 7});
+         }},
+    };
+    // The world matrix computed from the local values alone, nothing kept.
+    auto fresh = [](const GameObject& object) {
+        glm::mat4 m(1.0f);
+        for (const GameObject* o = &object; o != nullptr; o = o->Parent()) {
+            const Transform& t = o->GetTransform();
+            glm::mat4 local = glm::translate(glm::mat4(1.0f), t.LocalPosition()) *
+                              EulerRotation(t.LocalEulerAngles());
+            m = glm::scale(local, t.LocalScale()) * m;
+        }
+        return m;
+    };
+    for (const Change& change : changes) {
+        GameObject& top = scene.Create("top");
+        top.GetTransform().SetLocalPosition({10, 0, 5});
+        top.GetTransform().SetLocalScale({2, 2, 2});
+        GameObject& other = scene.Create("other");
+        other.GetTransform().SetLocalPosition({0, -20, 0});
+        other.GetTransform().SetLocalEulerAngles({0, 0, 90});
+        GameObject& middle = scene.Create("middle", &top);
+        middle.GetTransform().SetLocalPosition({0, 3, 0});
+        middle.GetTransform().SetLocalEulerAngles({10, -30, 5});
+        GameObject& leaf = scene.Create("leaf", &middle);
+        leaf.GetTransform().SetLocalPosition({1, 0, 0});
+
+        const glm::vec3 before = leaf.GetTransform().Position();
+        (void)leaf.GetTransform().LocalToWorld();
+        change.apply(top, middle, other);
+        const glm::vec3 expected = glm::vec3(fresh(leaf) * glm::vec4(0, 0, 0, 1));
+        EXPECT_TRUE(Near(leaf.GetTransform().Position(), expected, 1e-3f)) << change.what;
+        EXPECT_TRUE(Near(leaf.GetTransform().TransformPoint({0, 0, 0}), expected, 1e-3f))
+            << change.what;
+        EXPECT_FALSE(Near(expected, before)) << change.what << " changed nothing to check";
+        scene.Destroy(top);
+        scene.Destroy(other);
+    }
 }
 
 }  // namespace
