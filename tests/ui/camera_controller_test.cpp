@@ -1,5 +1,4 @@
 #include "ui/camera_controller.h"
-#include "ui/menu_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +15,7 @@
 #include "platform/render.h"
 #include "platform/runtime.h"
 #include "ui/button_handler.h"
+#include "ui/menu_fixture.h"
 
 namespace telvanor {
 namespace {
