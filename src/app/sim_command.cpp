@@ -3,9 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <exception>
-#include <fstream>
 #include <iomanip>
-#include <iostream>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -155,21 +153,6 @@ SimArguments ParseArguments(std::span<const std::string_view> args) {
     return parsed;
 }
 
-std::optional<std::string> ReadScript(const std::optional<std::string>& source, std::ostream& err) {
-    std::ostringstream text;
-    if (!source || *source == "-") {
-        text << std::cin.rdbuf();
-        return text.str();
-    }
-    std::ifstream file(*source, std::ios::binary);
-    if (!file) {
-        err << "telvanor sim: cannot read the script " << *source << '\n';
-        return std::nullopt;
-    }
-    text << file.rdbuf();
-    return text.str();
-}
-
 int RunAutoplay(SimSession& session, int throughFloor, std::ostream& out, std::ostream& err) {
     const auto wallStart = std::chrono::steady_clock::now();
     AutoplayOptions options;
@@ -207,7 +190,8 @@ int RunSim(std::span<const std::string_view> args, std::ostream& out, std::ostre
 
     SimScript script;
     if (!parsed.autoplay) {
-        std::optional<std::string> text = ReadScript(parsed.script, err);
+        std::optional<std::string> text =
+            ReadSimScriptSource(parsed.script.value_or("-"), "telvanor sim", err);
         if (!text) {
             return SIM_EXIT_BAD_INPUT;
         }

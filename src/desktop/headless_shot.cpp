@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <exception>
 #include <fstream>
-#include <iostream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -53,20 +53,13 @@ bool ScriptText(const DesktopOptions& options, std::string& name, std::string& t
         text = ShortcutScript(options);
         return true;
     }
-    std::ostringstream read;
-    if (*options.script == "-") {
-        name = "standard input";
-        read << std::cin.rdbuf();
-    } else {
-        name = options.script->string();
-        std::ifstream file(*options.script, std::ios::binary);
-        if (!file) {
-            err << "telvanor play: cannot read the script " << name << '\n';
-            return false;
-        }
-        read << file.rdbuf();
+    name = *options.script == "-" ? "standard input" : options.script->string();
+    std::optional<std::string> read =
+        ReadSimScriptSource(options.script->string(), "telvanor play", err);
+    if (!read) {
+        return false;
     }
-    text = read.str();
+    text = std::move(*read);
     return true;
 }
 

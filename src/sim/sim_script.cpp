@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <fstream>
+#include <iostream>
 #include <set>
 #include <sstream>
 
@@ -287,6 +289,22 @@ SimScript ParseSimScript(std::string_view text) {
         }
     }
     return script;
+}
+
+std::optional<std::string> ReadSimScriptSource(std::string_view source, std::string_view command,
+                                               std::ostream& err) {
+    std::ostringstream text;
+    if (source == "-") {
+        text << std::cin.rdbuf();
+        return text.str();
+    }
+    std::ifstream file{std::string(source), std::ios::binary};
+    if (!file) {
+        err << command << ": cannot read the script " << source << '\n';
+        return std::nullopt;
+    }
+    text << file.rdbuf();
+    return text.str();
 }
 
 }  // namespace telvanor

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <glm/vec2.hpp>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,11 @@ struct SimScript {
 // finger that is not down (or a second `begin` of one that is) is refused before anything
 // runs, as is a second touch of one finger for the same frame.
 SimScript ParseSimScript(std::string_view text);
+
+// The text of the script file `source`, or of standard input when it is "-"; nullopt after
+// writing "<command>: cannot read the script FILE" to `err`.
+std::optional<std::string> ReadSimScriptSource(std::string_view source, std::string_view command,
+                                               std::ostream& err);
 
 // "play", "next", ...: the word a script uses for the button.
 std::string_view SimButtonWord(SimButton button);
