@@ -1,36 +1,28 @@
 #include "desktop/desktop_game.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <vector>
 
 #include "content/floors_file.h"
 #include "content/scene_builder.h"
-#include "core/catalogue.h"
 #include "desktop/desktop_services.h"
 #include "desktop/gl_renderer.h"
 #include "desktop/gl_window.h"
 #include "desktop/headless_shot.h"
-#include "desktop/png_file.h"
 #include "desktop/sdl_audio.h"
 #include "desktop/sdl_device.h"
 #include "desktop/sdl_input.h"
 #include "platform/game_object.h"
-#include "platform/notification_service.h"
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
 #include "platform/wall_clock.h"
 #include "storage/data_location.h"
-#include "storage/sqlite_preference_store.h"
 
 namespace telvanor {
 
