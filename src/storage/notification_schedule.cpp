@@ -76,9 +76,13 @@ NotificationSchedule::NotificationSchedule(std::shared_ptr<Database> database)
       shown_(*database_, SHOWN_SQL),
       forgetShown_(*database_, FORGET_SHOWN_SQL) {}
 
-void NotificationSchedule::KeepChannel(const NotificationChannel& channel) {
+std::unique_lock<std::recursive_mutex> NotificationSchedule::BeginWrite() {
     database_->CheckStillInPlace();
-    const auto writes = database_->LockWrites();
+    return database_->LockWrites();
+}
+
+void NotificationSchedule::KeepChannel(const NotificationChannel& channel) {
+    const auto writes = BeginWrite();
     ResetOnExit reset(keepChannel_);
     keepChannel_.BindText(1, channel.id);
     keepChannel_.BindText(2, channel.name);
@@ -123,8 +127,7 @@ std::optional<NotificationChannel> NotificationSchedule::Channel(std::string_vie
 
 void NotificationSchedule::Put(int id, std::string_view channelId,
                                const Notification& notification) {
-    database_->CheckStillInPlace();
-    const auto writes = database_->LockWrites();
+    const auto writes = BeginWrite();
     ResetOnExit reset(put_);
     put_.BindInt(1, id);
     put_.BindText(2, channelId);
@@ -168,16 +171,14 @@ std::int64_t NotificationSchedule::PendingCount() {
 }
 
 void NotificationSchedule::Remove(int id) {
-    database_->CheckStillInPlace();
-    const auto writes = database_->LockWrites();
+    const auto writes = BeginWrite();
     ResetOnExit reset(remove_);
     remove_.BindInt(1, id);
     remove_.Step();
 }
 
 void NotificationSchedule::RecordShown(const ShownNotification& shown) {
-    database_->CheckStillInPlace();
-    const auto writes = database_->LockWrites();
+    const auto writes = BeginWrite();
     ResetOnExit reset(recordShown_);
     recordShown_.BindText(1, shown.server);
     recordShown_.BindInt(2, shown.serverId);
@@ -197,8 +198,7 @@ std::vector<ShownNotification> NotificationSchedule::Shown() {
 }
 
 void NotificationSchedule::ForgetShown(const ShownNotification& shown) {
-    database_->CheckStillInPlace();
-    const auto writes = database_->LockWrites();
+    const auto writes = BeginWrite();
     ResetOnExit reset(forgetShown_);
     forgetShown_.BindText(1, shown.server);
     forgetShown_.BindInt(2, shown.serverId);

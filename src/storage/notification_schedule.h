@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,10 @@ class NotificationSchedule {
     void ForgetShown(const ShownNotification& shown);
 
   private:
+    // Checks that the file is still in place and holds the database's write lock, which the
+    // delivery thread's writes need (see Database::LockWrites).
+    std::unique_lock<std::recursive_mutex> BeginWrite();
+
     std::shared_ptr<Database> database_;
     Statement keepChannel_;
     Statement channel_;
