@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/data_files.h"
-#include "content/floors_file.h"
-#include "content/scene_builder.h"
+#include "levels/floors_file.h"
+#include "scene/scene_builder.h"
 #include "core/game_state.h"
 #include "platform/component.h"
 #include "platform/game_object.h"

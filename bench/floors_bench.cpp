@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "content/floor_check.h"
-#include "content/floors_file.h"
+#include "levels/floor_check.h"
+#include "levels/floors_file.h"
 
 namespace telvanor {
 namespace {

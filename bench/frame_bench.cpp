@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/data_files.h"
-#include "content/floors_file.h"
-#include "content/ways_file.h"
+#include "levels/floors_file.h"
+#include "levels/ways_file.h"
 #include "core/swipe_controller.h"
 #include "sim/autopilot.h"
 #include "sim/sim_session.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/data_files.h"
-#include "content/floors_file.h"
-#include "content/scene_builder.h"
+#include "levels/floors_file.h"
+#include "scene/scene_builder.h"
 #include "core/game_state.h"
 #include "platform/recording_platform.h"
 #include "platform/runtime.h"

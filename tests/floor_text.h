@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "content/floor_layout.h"
-#include "core/slide_rule.h"
+#include "levels/floor_layout.h"
+#include "rules/slide_rule.h"
 
 namespace telvanor {
 

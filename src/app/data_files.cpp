@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "content/floors_file.h"
+#include "levels/floors_file.h"
 
 namespace telvanor {
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <map>
 
-#include "content/floor_layout.h"
-#include "content/ways_file.h"
+#include "levels/floor_layout.h"
+#include "levels/ways_file.h"
 
 namespace telvanor {
 

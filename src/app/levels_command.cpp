@@ -11,13 +11,13 @@
 
 #include "app/commands.h"
 #include "app/data_files.h"
-#include "cleaner/start_windows.h"
-#include "content/floor_check.h"
-#include "content/floors_file.h"
-#include "content/generator.h"
-#include "content/move_graph.h"
-#include "content/ways_file.h"
-#include "core/catalogue.h"
+#include "rules/start_windows.h"
+#include "levels/floor_check.h"
+#include "levels/floors_file.h"
+#include "levels/generator.h"
+#include "levels/move_graph.h"
+#include "levels/ways_file.h"
+#include "rules/catalogue.h"
 
 namespace telvanor {
 

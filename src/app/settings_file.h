@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "content/scene_builder.h"
+#include "scene/scene_builder.h"
 #include "ui/button_handler.h"
 
 namespace telvanor {

@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "app/data_files.h"
-#include "content/floors_file.h"
+#include "levels/floors_file.h"
 #include "sim/autopilot.h"
 #include "sim/sim_runner.h"
 #include "sim/sim_script.h"

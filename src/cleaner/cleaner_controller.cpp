@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cleaner/start_windows.h"
-#include "core/catalogue.h"
+#include "rules/start_windows.h"
+#include "rules/catalogue.h"
 #include "core/game_state.h"
 #include "core/swipe_controller.h"
 #include "platform/animation.h"

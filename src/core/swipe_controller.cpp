@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "cleaner/cleaner_controller.h"
-#include "core/catalogue.h"
+#include "rules/catalogue.h"
 #include "core/game_state.h"
-#include "core/slide_rule.h"
+#include "rules/slide_rule.h"
 #include "floor/floor_controller.h"
 #include "floor/window_looks.h"
 #include "platform/animation.h"

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <vector>
 
-#include "content/floors_file.h"
-#include "content/scene_builder.h"
+#include "levels/floors_file.h"
+#include "scene/scene_builder.h"
 #include "desktop/desktop_services.h"
 #include "desktop/gl_renderer.h"
 #include "desktop/gl_window.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "content/scene_builder.h"
+#include "scene/scene_builder.h"
 
 namespace telvanor {
 

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <vector>
 
-#include "content/floors_file.h"
-#include "core/catalogue.h"
+#include "levels/floors_file.h"
+#include "rules/catalogue.h"
 #include "desktop/gl_renderer.h"
 #include "desktop/gl_window.h"
 #include "desktop/png_file.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/catalogue.h"
+#include "rules/catalogue.h"
 #include "core/game_state.h"
 #include "floor/window_looks.h"
 #include "platform/game_object.h"

@@ -1,6 +1,6 @@
 #include "floor/window_looks.h"
 
-#include "core/catalogue.h"
+#include "rules/catalogue.h"
 #include "core/game_state.h"
 #include "floor/floor_controller.h"
 #include "platform/animation.h"

@@ -5,11 +5,11 @@
 #include <ostream>
 
 #include "cleaner/cleaner_controller.h"
-#include "cleaner/start_windows.h"
-#include "content/floor_check.h"
-#include "content/move_graph.h"
-#include "content/solver.h"
-#include "core/catalogue.h"
+#include "rules/start_windows.h"
+#include "levels/floor_check.h"
+#include "levels/move_graph.h"
+#include "levels/solver.h"
+#include "rules/catalogue.h"
 #include "core/game_state.h"
 #include "core/swipe_controller.h"
 #include "floor/window_looks.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/slide_rule.h"
+#include "rules/slide_rule.h"
 
 namespace telvanor {
 

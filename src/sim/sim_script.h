@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/slide_rule.h"
+#include "rules/slide_rule.h"
 #include "platform/input.h"
 
 namespace telvanor {

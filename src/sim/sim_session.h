@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "content/floor_layout.h"
-#include "content/scene_builder.h"
-#include "content/ways_file.h"
-#include "core/slide_rule.h"
+#include "levels/floor_layout.h"
+#include "scene/scene_builder.h"
+#include "levels/ways_file.h"
+#include "rules/slide_rule.h"
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"

@@ -1,7 +1,7 @@
 #include "ui/button_handler.h"
 
 #include "cleaner/cleaner_controller.h"
-#include "core/catalogue.h"
+#include "rules/catalogue.h"
 #include "core/game_state.h"
 #include "core/swipe_controller.h"
 #include "floor/floor_controller.h"

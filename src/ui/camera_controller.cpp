@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "core/catalogue.h"
+#include "rules/catalogue.h"
 #include "core/game_state.h"
 #include "platform/game_object.h"
 #include "platform/platform.h"

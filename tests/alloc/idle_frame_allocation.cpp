@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <new>
 
-#include "content/floors_file.h"
+#include "levels/floors_file.h"
 #include "core/swipe_controller.h"
 #include "sim/autopilot.h"
 #include "sim/sim_session.h"

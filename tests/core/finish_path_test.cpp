@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "cleaner/cleaner_controller.h"
-#include "cleaner/start_windows.h"
-#include "content/floors_file.h"
-#include "content/scene_builder.h"
-#include "core/catalogue.h"
+#include "rules/start_windows.h"
+#include "levels/floors_file.h"
+#include "scene/scene_builder.h"
+#include "rules/catalogue.h"
 #include "core/game_state.h"
 #include "core/swipe_controller.h"
 #include "platform/animation.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "cleaner/cleaner_controller.h"
-#include "core/catalogue.h"
+#include "rules/catalogue.h"
 #include "core/game_state.h"
-#include "core/slide_rule.h"
+#include "rules/slide_rule.h"
 #include "core/swipe_controller.h"
 #include "floor/floor_controller.h"
 #include "floor_text.h"  // how failed expectations show a GridCell

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/data_files.h"
-#include "content/scene_builder.h"
+#include "scene/scene_builder.h"
 #include "core/game_state.h"
 #include "delivery/loopback_collector.h"
 #include "platform/recording_platform.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/catalogue.h"
+#include "rules/catalogue.h"
 #include "core/game_state.h"
 #include "floor/floor_controller.h"
 #include "floor/window_looks.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/data_files.h"
-#include "content/ways_file.h"
+#include "levels/ways_file.h"
 #include "sim/sim_session.h"
 
 namespace telvanor {

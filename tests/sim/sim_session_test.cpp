@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "app/data_files.h"
-#include "content/floors_file.h"
+#include "levels/floors_file.h"
 #include "platform/component.h"
 #include "platform/game_object.h"
 #include "platform/runtime.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/data_files.h"
-#include "content/floors_file.h"
+#include "levels/floors_file.h"
 #include "core/game_state.h"
 #include "sim/autopilot.h"
 #include "sim/sim_session.h"

@@ -10,7 +10,7 @@
 #include <iostream>
 
 #include "app/data_files.h"
-#include "content/floors_file.h"
+#include "levels/floors_file.h"
 #include "sim/autopilot.h"
 #include "sim/sim_session.h"
 #include "ui/button_handler.h"

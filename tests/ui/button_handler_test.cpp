@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "cleaner/cleaner_controller.h"
-#include "content/floors_file.h"
-#include "content/scene_builder.h"
-#include "core/catalogue.h"
+#include "levels/floors_file.h"
+#include "scene/scene_builder.h"
+#include "rules/catalogue.h"
 #include "core/game_state.h"
 #include "core/swipe_controller.h"
 #include "floor/floor_controller.h"

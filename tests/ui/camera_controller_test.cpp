@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue.h"
+#include "rules/catalogue.h"
 #include "core/game_state.h"
 #include "core/initializer.h"
 #include "platform/recording_platform.h"

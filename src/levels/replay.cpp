@@ -1,0 +1,34 @@
+#include "levels/replay.h"
+
+#include <set>
+#include <utility>
+
+#include "rules/start_windows.h"
+
+namespace telvanor {
+
+ReplayResult ReplaySwipes(const FloorLayout& layout, std::span<const SlideDirection> swipes) {
+    const OpenCells open = layout.grid.ToOpenCells();
+    const GridBounds bounds = BoundsOfFloor(layout.number);
+    std::set<std::pair<int, int>> dirty;
+    for (GridCell window : layout.grid.Windows()) {
+        dirty.insert({window.row, window.column});
+    }
+    ReplayResult result;
+    result.position = StartWindow(layout.number).value_or(GridCell{});
+    int played = 0;
+    for (SlideDirection swipe : swipes) {
+        ++played;
+        const int reach = Reach(open, bounds, result.position, swipe);
+        for (GridCell swept : SweptCells(result.position, swipe, reach)) {
+            if (dirty.erase({swept.row, swept.column}) > 0 && dirty.empty()) {
+                result.finishedAfter = played;
+            }
+        }
+        result.position = SlideEnd(result.position, swipe, reach);
+    }
+    result.dirtyWindows = static_cast<int>(dirty.size());
+    return result;
+}
+
+}  // namespace telvanor

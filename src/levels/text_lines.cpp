@@ -1,0 +1,107 @@
+#include "levels/text_lines.h"
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "rules/catalogue.h"
+
+namespace telvanor {
+
+namespace {
+
+constexpr std::string_view BLANKS = " \t\r";
+
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view text) {
+    std::size_t first = text.find_first_not_of(BLANKS);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    std::size_t last = text.find_last_not_of(BLANKS);
+    return text.substr(first, last - first + 1);
+}
+
+std::vector<std::string_view> SplitWords(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while ((at = text.find_first_not_of(BLANKS, at)) != std::string_view::npos) {
+        std::size_t end = text.find_first_of(BLANKS, at);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        words.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
+std::optional<int> ParseWholeNumber(std::string_view text) {
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text.front() == '-' || error != std::errc{} ||
+        end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<int> FloorNumberOfLine(const std::vector<std::string_view>& words,
+                                     const std::function<int(int)>& lineGivenBefore,
+                                     std::string& problem) {
+    const std::optional<int> number = words.size() > 1 ? ParseWholeNumber(words[1]) : std::nullopt;
+    if (words.size() < 2) {
+        problem = Quoted(words.front()) + " needs a floor number";
+    } else if (!number) {
+        problem = Quoted(words[1]) + " is not a floor number";
+    } else if (!catalogue::IsFloor(*number)) {
+        problem = "floor " + std::to_string(*number) +
+                  " is not a floor of the game (floors are 1 to 316, 1001, 2001, 3001 and 4001)";
+    } else if (const int before = lineGivenBefore(*number); before > 0) {
+        problem = "floor " + std::to_string(*number) + " is given twice (first at line " +
+                  std::to_string(before) + ")";
+    } else {
+        return number;
+    }
+    return std::nullopt;
+}
+
+std::string Quoted(std::string_view text) {
+    std::string quoted(1, '\'');
+    quoted.append(text);
+    quoted.push_back('\'');
+    return quoted;
+}
+
+void ForEachLine(std::string_view text, const std::function<void(std::string_view, int)>& read) {
+    int line = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        read(text.substr(at, end - at), ++line);
+        at = end + 1;
+    }
+}
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
+    std::error_code error;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(path, error)) {
+        in.open(path, std::ios::binary);
+    }
+    if (!in.is_open()) {
+        return std::nullopt;
+    }
+    std::string text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+}  // namespace telvanor
