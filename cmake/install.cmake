@@ -11,6 +11,7 @@ target_compile_definitions(telvanor_cli PRIVATE
 # The icon, painted by our own code at the sizes desktops look for.
 add_executable(telvanor_icon src/desktop/icon/main.cpp)
 telvanor_warnings(telvanor_icon)
+telvanor_sees_everything(telvanor_icon)
 target_link_libraries(telvanor_icon PRIVATE telvanor_desktop)
 set(telvanor_icon_sizes 48 128 256)
 set(telvanor_icon_files)

@@ -6,9 +6,23 @@ function(telvanor_warnings target)
 endfunction()
 
 # A static library made of every .cpp under the given source folders, except main.cpp.
+#
+#   telvanor_library(NAME FOLDERS folder... [USES folder...])
+#
+# The library's code sees only its own folders and the folders it USES, through an include
+# root of its own that links just those folders of src/: an include of a higher layer does
+# not compile. docs/game.md has the order of the layers.
 function(telvanor_library name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FOLDERS;USES")
     set(sources)
-    foreach(dir IN LISTS ARGN)
+    set(root ${CMAKE_BINARY_DIR}/layers/${name})
+    file(REMOVE_RECURSE ${root})
+    file(MAKE_DIRECTORY ${root})
+    foreach(folder IN LISTS arg_FOLDERS arg_USES)
+        file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${folder} ${root}/${folder} SYMBOLIC)
+    endforeach()
+    foreach(folder IN LISTS arg_FOLDERS)
+        set(dir src/${folder})
         file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
         list(APPEND sources ${found})
     endforeach()
@@ -20,6 +34,11 @@ function(telvanor_library name)
         set(sources ${empty})
     endif()
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_include_directories(${name} PRIVATE ${root})
     telvanor_warnings(${name})
+endfunction()
+
+# Executables above every layer (the command, tests, benchmarks, fuzzers) see all of src/.
+function(telvanor_sees_everything target)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
 endfunction()
