@@ -8,8 +8,6 @@
 
 #include "app/data_files.h"
 #include "levels/floors_file.h"
-#include "scene/scene_builder.h"
-#include "core/game_state.h"
 #include "platform/component.h"
 #include "platform/game_object.h"
 #include "platform/recording_platform.h"
@@ -17,6 +15,8 @@
 #include "platform/scene.h"
 #include "platform/sequence.h"
 #include "platform/tween.h"
+#include "scene/flag_reset.h"
+#include "scene/scene_builder.h"
 
 namespace telvanor {
 namespace {

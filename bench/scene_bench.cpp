@@ -7,10 +7,10 @@
 
 #include "app/data_files.h"
 #include "levels/floors_file.h"
-#include "scene/scene_builder.h"
-#include "core/game_state.h"
 #include "platform/recording_platform.h"
 #include "platform/runtime.h"
+#include "scene/flag_reset.h"
+#include "scene/scene_builder.h"
 
 namespace telvanor {
 namespace {

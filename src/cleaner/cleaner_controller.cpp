@@ -4,15 +4,15 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/start_windows.h"
-#include "rules/catalogue.h"
-#include "core/game_state.h"
 #include "core/swipe_controller.h"
 #include "platform/animation.h"
 #include "platform/contacts.h"
 #include "platform/game_object.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "rules/catalogue.h"
+#include "rules/preference_keys.h"
+#include "rules/start_windows.h"
 #include "services/logger.h"
 #include "ui/button_handler.h"
 #include "ui/camera_controller.h"

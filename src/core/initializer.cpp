@@ -1,26 +1,15 @@
 #include "core/initializer.h"
 
-#include <string_view>
-
-#include "core/game_state.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "rules/preference_keys.h"
 
 namespace telvanor {
 
 void WriteFirstLaunchDefaults(PreferenceStore& store, std::int32_t now) {
-    struct Default {
-        std::string_view key;
-        std::int32_t value;
-    };
-    const Default defaults[] = {
-        {keys::CURRENT_FLOOR, 1},  {keys::CURRENT_BUILDING, 1}, {keys::SOUND, 1},
-        {keys::HAPTIC, 1},         {keys::INITIAL, 1},          {keys::IN_GAME_TIME, 0},
-        {keys::INSTALL_TIME, now},
-    };
-    for (const Default& d : defaults) {
+    for (const keys::FirstLaunchDefault& d : keys::FirstLaunchDefaults()) {
         if (!store.HasKey(d.key)) {
-            store.SetInt(d.key, d.value);
+            store.SetInt(d.key, d.isNow ? now : d.value);
         }
     }
 }

@@ -9,9 +9,6 @@
 #include <optional>
 
 #include "cleaner/cleaner_controller.h"
-#include "rules/catalogue.h"
-#include "core/game_state.h"
-#include "rules/slide_rule.h"
 #include "floor/floor_controller.h"
 #include "floor/window_looks.h"
 #include "platform/animation.h"
@@ -21,6 +18,9 @@
 #include "platform/runtime.h"
 #include "platform/ui.h"
 #include "platform/wall_clock.h"
+#include "rules/catalogue.h"
+#include "rules/preference_keys.h"
+#include "rules/slide_rule.h"
 #include "services/logger.h"
 #include "ui/button_handler.h"
 #include "ui/camera_controller.h"

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "rules/catalogue.h"
-#include "core/game_state.h"
 #include "floor/window_looks.h"
 #include "platform/game_object.h"
 #include "platform/platform.h"
 #include "platform/render.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
+#include "rules/catalogue.h"
+#include "rules/preference_keys.h"
 
 namespace telvanor {
 

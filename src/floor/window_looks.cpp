@@ -1,7 +1,5 @@
 #include "floor/window_looks.h"
 
-#include "rules/catalogue.h"
-#include "core/game_state.h"
 #include "floor/floor_controller.h"
 #include "platform/animation.h"
 #include "platform/contacts.h"
@@ -9,6 +7,8 @@
 #include "platform/platform.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
+#include "rules/catalogue.h"
+#include "rules/preference_keys.h"
 
 namespace telvanor {
 

@@ -4,8 +4,6 @@
 
 #include "cleaner/cleaner_controller.h"
 #include "cleaner/props.h"
-#include "scene/scene_layout.h"
-#include "rules/catalogue.h"
 #include "core/initializer.h"
 #include "core/swipe_controller.h"
 #include "floor/floor_controller.h"
@@ -16,6 +14,8 @@
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "rules/catalogue.h"
+#include "scene/scene_layout.h"
 #include "services/local_notifications.h"
 #include "services/logger.h"
 #include "ui/button_handler.h"

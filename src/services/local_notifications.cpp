@@ -3,9 +3,9 @@
 #include <chrono>
 #include <exception>
 
-#include "core/game_state.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "rules/preference_keys.h"
 
 namespace telvanor {
 

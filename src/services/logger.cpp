@@ -7,11 +7,11 @@
 #include <limits>
 #include <string_view>
 
-#include "core/game_state.h"
 #include "platform/game_clock.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
+#include "rules/preference_keys.h"
 
 namespace telvanor {
 namespace {

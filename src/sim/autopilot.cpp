@@ -5,16 +5,16 @@
 #include <ostream>
 
 #include "cleaner/cleaner_controller.h"
-#include "rules/start_windows.h"
+#include "core/swipe_controller.h"
+#include "floor/window_looks.h"
 #include "levels/floor_check.h"
 #include "levels/move_graph.h"
 #include "levels/solver.h"
-#include "rules/catalogue.h"
-#include "core/game_state.h"
-#include "core/swipe_controller.h"
-#include "floor/window_looks.h"
 #include "platform/game_object.h"
 #include "platform/scene.h"
+#include "rules/catalogue.h"
+#include "rules/preference_keys.h"
+#include "rules/start_windows.h"
 #include "sim/sim_session.h"
 #include "ui/button_handler.h"
 

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "cleaner/cleaner_controller.h"
-#include "rules/catalogue.h"
-#include "core/game_state.h"
 #include "core/swipe_controller.h"
 #include "floor/floor_controller.h"
 #include "platform/animation.h"
 #include "platform/game_object.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "rules/catalogue.h"
+#include "rules/preference_keys.h"
 #include "sim/sim_session.h"
 #include "ui/button_handler.h"
 #include "ui/camera_controller.h"

@@ -6,9 +6,9 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "core/game_state.h"
 #include "platform/game_object.h"
 #include "platform/ui.h"
+#include "scene/flag_reset.h"
 #include "storage/data_location.h"
 #include "storage/sqlite_preference_store.h"
 #include "ui/button_handler.h"

@@ -1,14 +1,14 @@
 #include "ui/button_handler.h"
 
 #include "cleaner/cleaner_controller.h"
-#include "rules/catalogue.h"
-#include "core/game_state.h"
 #include "core/swipe_controller.h"
 #include "floor/floor_controller.h"
 #include "platform/game_object.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
+#include "rules/catalogue.h"
+#include "rules/preference_keys.h"
 #include "services/logger.h"
 #include "ui/camera_controller.h"
 

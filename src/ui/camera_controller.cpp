@@ -4,11 +4,11 @@
 #include <array>
 #include <string>
 
-#include "rules/catalogue.h"
-#include "core/game_state.h"
 #include "platform/game_object.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "rules/catalogue.h"
+#include "rules/preference_keys.h"
 #include "ui/button_handler.h"
 
 namespace telvanor {

@@ -1,8 +1,8 @@
 #include "ui/sound_manager.h"
 
-#include "core/game_state.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "rules/preference_keys.h"
 
 namespace telvanor {
 

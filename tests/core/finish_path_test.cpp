@@ -11,17 +11,18 @@
 #include <vector>
 
 #include "cleaner/cleaner_controller.h"
-#include "rules/start_windows.h"
-#include "levels/floors_file.h"
-#include "scene/scene_builder.h"
-#include "rules/catalogue.h"
-#include "core/game_state.h"
 #include "core/swipe_controller.h"
+#include "levels/floors_file.h"
 #include "platform/animation.h"
 #include "platform/recording_platform.h"
 #include "platform/render.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
+#include "rules/catalogue.h"
+#include "rules/preference_keys.h"
+#include "rules/start_windows.h"
+#include "scene/flag_reset.h"
+#include "scene/scene_builder.h"
 #include "swipe_world.h"
 #include "ui/button_handler.h"
 

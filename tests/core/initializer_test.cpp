@@ -5,9 +5,9 @@
 #include <map>
 #include <string>
 
-#include "core/game_state.h"
 #include "platform/recording_platform.h"
 #include "platform/runtime.h"
+#include "rules/preference_keys.h"
 
 namespace telvanor {
 namespace {

@@ -9,9 +9,6 @@
 #include <vector>
 
 #include "cleaner/cleaner_controller.h"
-#include "rules/catalogue.h"
-#include "core/game_state.h"
-#include "rules/slide_rule.h"
 #include "core/swipe_controller.h"
 #include "floor/floor_controller.h"
 #include "floor_text.h"  // how failed expectations show a GridCell
@@ -21,6 +18,9 @@
 #include "platform/render.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
+#include "rules/catalogue.h"
+#include "rules/slide_rule.h"
+#include "scene/flag_reset.h"
 #include "ui/button_handler.h"
 #include "ui/camera_controller.h"
 #include "ui/menu_fixture.h"

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/game_state.h"
 #include "delivery/notification_fakes.h"
 #include "delivery/reminder_poller.h"
 #include "platform/recording_platform.h"
 #include "platform/runtime.h"
+#include "scene/flag_reset.h"
 #include "services/local_notifications.h"
 #include "storage/notification_schedule.h"
 #include "storage/sqlite_preference_store.h"

@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "app/data_files.h"
-#include "scene/scene_builder.h"
-#include "core/game_state.h"
 #include "delivery/loopback_collector.h"
 #include "platform/recording_platform.h"
 #include "platform/runtime.h"
+#include "scene/flag_reset.h"
+#include "scene/scene_builder.h"
 #include "storage/storage_test_support.h"
 
 namespace telvanor {

@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/catalogue.h"
-#include "core/game_state.h"
 #include "floor/floor_controller.h"
 #include "floor/window_looks.h"
 #include "platform/contacts.h"
@@ -15,6 +13,9 @@
 #include "platform/render.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
+#include "rules/catalogue.h"
+#include "rules/preference_keys.h"
+#include "scene/flag_reset.h"
 
 namespace telvanor::testing {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/game_state.h"
 #include "platform/recording_platform.h"
 #include "platform/runtime.h"
+#include "scene/flag_reset.h"
 
 namespace telvanor {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/game_state.h"
 #include "platform/recording_platform.h"
 #include "platform/runtime.h"
+#include "scene/flag_reset.h"
 
 namespace telvanor {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "app/data_files.h"
 #include "levels/floors_file.h"
-#include "core/game_state.h"
+#include "rules/preference_keys.h"
 #include "sim/autopilot.h"
 #include "sim/sim_session.h"
 #include "storage/data_location.h"

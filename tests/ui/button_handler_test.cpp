@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "cleaner/cleaner_controller.h"
-#include "levels/floors_file.h"
-#include "scene/scene_builder.h"
-#include "rules/catalogue.h"
-#include "core/game_state.h"
 #include "core/swipe_controller.h"
 #include "floor/floor_controller.h"
+#include "levels/floors_file.h"
 #include "platform/recording_platform.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
+#include "rules/catalogue.h"
+#include "scene/flag_reset.h"
+#include "scene/scene_builder.h"
 #include "ui/camera_controller.h"
 
 namespace telvanor {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "rules/catalogue.h"
-#include "core/game_state.h"
 #include "core/initializer.h"
 #include "platform/recording_platform.h"
 #include "platform/render.h"
 #include "platform/runtime.h"
+#include "rules/catalogue.h"
+#include "scene/flag_reset.h"
 #include "ui/button_handler.h"
 #include "ui/menu_fixture.h"
 

@@ -1,9 +1,10 @@
-#include "core/game_state.h"
+#include "scene/flag_reset.h"
 
 #include <gtest/gtest.h>
 
 #include "cleaner/cleaner_controller.h"
 #include "core/swipe_controller.h"
+#include "rules/preference_keys.h"
 #include "ui/button_handler.h"
 #include "ui/camera_controller.h"
 

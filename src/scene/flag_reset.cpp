@@ -1,4 +1,4 @@
-#include "core/game_state.h"
+#include "scene/flag_reset.h"
 
 #include "cleaner/cleaner_controller.h"
 #include "core/swipe_controller.h"
@@ -6,20 +6,6 @@
 #include "services/logger.h"
 #include "ui/button_handler.h"
 #include "ui/camera_controller.h"
-
-namespace telvanor::keys {
-
-std::string FinishedFloor(int floor) {
-    return "floor" + std::to_string(floor);
-}
-std::string LevelStartTime(int level) {
-    return std::to_string(level) + "startTime";
-}
-std::string LevelEndTime(int level) {
-    return std::to_string(level) + "endTime";
-}
-
-}  // namespace telvanor::keys
 
 namespace telvanor {
 

@@ -1,15 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
-// The state the controllers share.
-//
-// Progress and switches live in the preference store under the keys below; `Initializer`
-// fills in the first-launch defaults. Shared flags are static members of their owner
-// classes (SwipeController::isMoving, ButtonHandler::PlayPressed, ...): a writer raises a
-// flag, and the reader tests it in its own tick, lowers it and acts once. The order of ticks
-// in a frame is not fixed, so a flag raised in frame n is acted on in frame n or n + 1.
+// The keys under which progress and switches live in the preference store, and the values a
+// first launch writes.
 //
 // The level number L. "currentLevel" holds the number of the floor being played: the
 // cleaner's MoveToFloor writes the floor number to it when it sends the cleaner to a floor,
@@ -35,12 +32,14 @@ std::string LevelStartTime(int level);
 // "12endTime": time stamp of the moment level 12 was last finished.
 std::string LevelEndTime(int level);
 
+// A value a first launch writes under a key the store does not hold yet.
+struct FirstLaunchDefault {
+    std::string_view key;
+    std::int32_t value;
+    bool isNow;  // the value is the launch's time stamp, not `value`
+};
+
+// Every key a first launch fills in, in the order it writes them.
+std::span<const FirstLaunchDefault> FirstLaunchDefaults();
+
 }  // namespace telvanor::keys
-
-namespace telvanor {
-
-// Puts every shared flag back to its value at program start, and forgets the single
-// instances. A new run (and every test) starts with this.
-void ResetSharedFlags();
-
-}  // namespace telvanor
