@@ -38,25 +38,6 @@ bool HasDisplay() {
     return IsSet("SDL_VIDEODRIVER") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
 }
 
-// The canvas button under a lifted touch, topmost first, that is active and interactable.
-Button* ButtonAt(const GameObject& canvas, glm::vec2 canvasPoint) {
-    std::vector<GameObject*> objects = Scene::ActiveDescendants(canvas);
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-        Button* button = (*it)->GetComponent<Button>();
-        if (button != nullptr && button->interactable &&
-            CanvasRectContains(**it, button->size, canvasPoint)) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
-glm::vec2 ToCanvas(const Touch& touch, const Input& input) {
-    const float scale = CANVAS_WIDTH / static_cast<float>(std::max(input.ScreenWidth(), 1));
-    return {touch.position.x * scale - CANVAS_WIDTH * 0.5f,
-            touch.position.y * scale - CANVAS_HEIGHT * 0.5f};
-}
-
 // Everything one run in the window owns: the ports, the runtime and its scene, the renderer.
 // The progress and the service clients are the desktop's.
 class Game {
@@ -97,13 +78,6 @@ class Game {
         SDL_GetWindowSize(window, &windowWidth, nullptr);
         input_.SetView(view,
                        static_cast<float>(width) / static_cast<float>(std::max(windowWidth, 1)));
-        for (const Touch& touch : input_.LiftedThisFrame()) {
-            if (scene_.canvas != nullptr) {
-                if (Button* button = ButtonAt(*scene_.canvas, ToCanvas(touch, input_))) {
-                    button->Click();
-                }
-            }
-        }
         runtime_.RunFrame(time);
         renderer_->Draw(runtime_, scene_.mainCamera, scene_.canvas, width, height);
     }

@@ -2,9 +2,8 @@
 
 #include <SDL.h>
 
-#include <vector>
-
 #include "platform/input.h"
+#include "platform/touch_queue.h"
 
 namespace telvanor {
 
@@ -15,7 +14,7 @@ namespace telvanor {
 // corner, y up.
 class SdlInput final : public Input {
   public:
-    std::span<const Touch> Touches() const override { return touches_; }
+    std::span<const Touch> Touches() const override { return queue_.Touches(); }
     bool KeyPressedThisFrame(Key /*key*/) const override { return false; }
     int ScreenWidth() const override { return view_.w; }
     int ScreenHeight() const override { return view_.h; }
@@ -26,16 +25,16 @@ class SdlInput final : public Input {
         view_ = view;
         pixelsPerPoint_ = pixelsPerPoint;
     }
-    // Starts a frame: lifted fingers leave, held ones become stationary.
-    void BeginFrame();
+    // Starts a frame: lifted fingers leave, held ones become stationary, and the events since
+    // the last frame make this frame's touches.
+    void BeginFrame() { queue_.BeginFrame(); }
+    // Lifts every finger (the window lost the mouse or the focus).
+    void Clear() { queue_.Clear(); }
     void HandleEvent(const SDL_Event& event);
     // A quick swipe in this direction, as an arrow key makes.
     void QueueSwipe(glm::vec2 direction);
-    // The touches that lifted this frame (for tapping canvas buttons).
-    std::vector<Touch> LiftedThisFrame() const;
 
   private:
-    void Put(int fingerId, TouchPhase phase, glm::vec2 position);
     glm::vec2 FromWindow(float x, float y) const;
     glm::vec2 FromNormalised(float x, float y) const;
 
@@ -44,8 +43,7 @@ class SdlInput final : public Input {
 
     SDL_Rect view_{0, 0, 540, 960};
     float pixelsPerPoint_ = 1.0f;
-    std::vector<Touch> touches_;
-    std::vector<glm::vec2> pendingSwipes_;  // the key swipe's end, lifted next frame
+    TouchQueue queue_;
 };
 
 }  // namespace telvanor

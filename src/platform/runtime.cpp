@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/component.h"
+#include "platform/platform.h"
 
 namespace telvanor {
 
@@ -20,6 +21,9 @@ void Runtime::SetTickOrder(TickOrder order, std::uint64_t seed) {
 
 void Runtime::RunFrame(double time) {
     clock_.BeginFrame(time);
+    if (platform_ != nullptr) {
+        taps_.Update(scene_, platform_->input, clock_.Time());
+    }
     RunStarts();
     RunTicks();
     sequences_.RunDueSteps();

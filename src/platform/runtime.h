@@ -7,6 +7,7 @@
 #include "platform/scene.h"
 #include "platform/sequence.h"
 #include "platform/tween.h"
+#include "platform/ui.h"
 
 namespace telvanor {
 
@@ -18,6 +19,8 @@ enum class TickOrder { AsAdded, Reversed, Shuffled };
 
 // Runs the game: owns the scene, the clock, the sequences, the tweens and the contacts, and
 // runs one frame at a time. A frame, at a given game time:
+//   0. the canvas buttons' taps that finished with this frame's touches (ButtonTaps), their
+//      handlers run;
 //   1. the scene-start step of every component whose object is active and that has not had
 //      it yet;
 //   2. the tick of every started component on an active object;
@@ -46,6 +49,7 @@ class Runtime {
     SequenceScheduler& Sequences() { return sequences_; }
     TweenSystem& Tweens() { return tweens_; }
     ContactSystem& Contacts() { return contacts_; }
+    ButtonTaps& Taps() { return taps_; }
 
     // The device ports the game talks to; set by the frontend before the first frame.
     void SetPlatform(Platform& platform) { platform_ = &platform; }
@@ -67,6 +71,7 @@ class Runtime {
     TweenSystem tweens_;
     ContactSystem contacts_;
     Scene scene_;
+    ButtonTaps taps_;
     Platform* platform_ = nullptr;
     TickOrder tickOrder_ = TickOrder::AsAdded;
     std::uint64_t tickSeed_ = 0;

@@ -1,8 +1,10 @@
 #include "platform/ui.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/game_object.h"
+#include "platform/scene.h"
 
 namespace telvanor {
 
@@ -25,6 +27,105 @@ bool CanvasRectContains(const GameObject& object, glm::vec2 size, glm::vec2 canv
     const glm::vec2 half = size * glm::abs(placement.scale) * 0.5f;
     const glm::vec2 d = glm::abs(canvasPoint - placement.position);
     return d.x <= half.x && d.y <= half.y;
+}
+
+GameObject* ButtonObjectAt(const GameObject& canvas, glm::vec2 canvasPoint) {
+    const std::vector<GameObject*> objects = Scene::ActiveDescendants(canvas);
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        const Button* button = (*it)->GetComponent<Button>();
+        if (button != nullptr && button->interactable &&
+            CanvasRectContains(**it, button->size, canvasPoint)) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+glm::vec2 ScreenToCanvas(glm::vec2 pixels, int screenWidth, int screenHeight) {
+    const float scale = CANVAS_WIDTH / static_cast<float>(std::max(screenWidth, 1));
+    return {pixels.x * scale - CANVAS_WIDTH * 0.5f,
+            pixels.y * scale - static_cast<float>(screenHeight) * scale * 0.5f};
+}
+
+namespace {
+
+const GameObject* FindCanvas(const Scene& scene) {
+    for (const GameObject* root : scene.Roots()) {
+        if (root->ActiveInHierarchy() && root->GetComponent<Canvas>() != nullptr) {
+            return root;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void ButtonTaps::Update(const Scene& scene, const Input& input, double now) {
+    const std::span<const Touch> touches = input.Touches();
+    if (touches.empty()) {
+        presses_.clear();  // every finger is up: nothing can finish a tap
+        return;
+    }
+    const GameObject* canvas = nullptr;
+    auto buttonAt = [&](glm::vec2 pixels) -> GameObject* {
+        if (canvas == nullptr) {
+            canvas = FindCanvas(scene);
+        }
+        if (canvas == nullptr) {
+            return nullptr;
+        }
+        return ButtonObjectAt(*canvas,
+                              ScreenToCanvas(pixels, input.ScreenWidth(), input.ScreenHeight()));
+    };
+    const float width = static_cast<float>(std::max(input.ScreenWidth(), 1));
+    for (const Touch& touch : touches) {
+        auto press = std::find_if(presses_.begin(), presses_.end(),
+                                  [&](const Press& p) { return p.fingerId == touch.fingerId; });
+        switch (touch.phase) {
+            case TouchPhase::Began:
+                if (press != presses_.end()) {
+                    presses_.erase(press);
+                }
+                if (const GameObject* button = buttonAt(touch.position)) {
+                    presses_.push_back({touch.fingerId, touch.position, now, button, 0.0f});
+                }
+                break;
+            case TouchPhase::Ended: {
+                if (press == presses_.end()) {
+                    break;
+                }
+                const Press tap = *press;
+                presses_.erase(press);
+                const bool quick = now - tap.startTime <= MAX_TAP_SECONDS + 1e-6;
+                const float travel =
+                    std::max(tap.farthest, glm::length(touch.position - tap.start) / width);
+                const bool still = travel < MAX_TAP_TRAVEL;
+                if (!quick || !still) {
+                    break;
+                }
+                GameObject* under = buttonAt(touch.position);
+                if (under != nullptr && under == tap.button) {
+                    if (Button* button = under->GetComponent<Button>()) {
+                        button->Click();
+                    }
+                }
+                break;
+            }
+            case TouchPhase::Cancelled:
+                if (press != presses_.end()) {
+                    presses_.erase(press);
+                }
+                break;
+            case TouchPhase::Moved:
+                if (press != presses_.end()) {
+                    press->farthest = std::max(press->farthest,
+                                               glm::length(touch.position - press->start) / width);
+                }
+                break;
+            case TouchPhase::Stationary:
+                break;
+        }
+    }
 }
 
 }  // namespace telvanor

@@ -4,12 +4,15 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/component.h"
+#include "platform/input.h"
 
 namespace telvanor {
 
 class GameObject;
+class Scene;
 
 // The on-screen interface is drawn on a canvas of CANVAS_WIDTH x CANVAS_HEIGHT units whose
 // origin is its centre, x to the right and y up; the frontend fits it to the screen. UI
@@ -65,5 +68,39 @@ CanvasPlacement PlaceOnCanvas(const GameObject& object);
 
 // Whether a point of the canvas lies inside the object's rectangle of the given size.
 bool CanvasRectContains(const GameObject& object, glm::vec2 size, glm::vec2 canvasPoint);
+
+// The topmost active object under the canvas point whose button is interactable, or nullptr.
+// Later children are drawn over earlier ones, so they are tried first.
+GameObject* ButtonObjectAt(const GameObject& canvas, glm::vec2 canvasPoint);
+
+// A point of a screen in pixels (from its bottom-left corner, y up) on the canvas, which fills
+// the screen's width.
+glm::vec2 ScreenToCanvas(glm::vec2 pixels, int screenWidth, int screenHeight);
+
+// Presses canvas buttons for taps, and only for taps, whichever frontend the touches come
+// from. A tap is a touch that begins on a button and lifts on the same button, never strays as
+// far as a swipe's shortest distance from where it began and lasts no longer than a swipe's
+// longest time; so a
+// swipe never presses a button, and a tap on a button is too short to be read as a swipe.
+// Every finger can tap; a cancelled touch taps nothing.
+class ButtonTaps {
+  public:
+    static constexpr float MAX_TAP_SECONDS = 0.5f;
+    static constexpr float MAX_TAP_TRAVEL = 0.085f;  // screen widths; a swipe is this or more
+
+    // Reads this frame's touches at game time `now` and runs the handler of each finished tap.
+    void Update(const Scene& scene, const Input& input, double now);
+
+  private:
+    struct Press {
+        int fingerId;
+        glm::vec2 start;  // pixels
+        double startTime;
+        const GameObject* button;
+        float farthest;  // screen widths from the start, the most seen so far
+    };
+
+    std::vector<Press> presses_;
+};
 
 }  // namespace telvanor

@@ -27,7 +27,11 @@ int RunSimScript(SimSession& session, const SimScript& script, std::ostream& out
                 session.PressKey(command.key);
                 break;
             case SimCommandKind::Press:
-                session.Press(command.button);
+                if (!session.Press(command.button)) {
+                    err << command.line << ": press: the " << SimButtonWord(command.button)
+                        << " button is hidden now\n";
+                    return SIM_EXIT_REFUSED;
+                }
                 break;
             case SimCommandKind::Pause:
                 session.Pause(true);

@@ -246,14 +246,15 @@ void SimSession::PressKey(Key key) {
     input_.PressKey(key);
 }
 
-void SimSession::Press(SimButton button) {
+bool SimSession::Press(SimButton button) {
     auto it = game_.uiButtons.find(ButtonObjectName(button));
-    if (it == game_.uiButtons.end()) {
-        return;
+    if (it == game_.uiButtons.end() || !it->second->ActiveInHierarchy()) {
+        return false;  // hidden: no player could press it now
     }
     if (Button* handler = it->second->GetComponent<Button>()) {
         handler->Click();
     }
+    return true;
 }
 
 void SimSession::Pause(bool paused) {

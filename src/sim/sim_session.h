@@ -88,8 +88,10 @@ class SimSession {
     // A raw touch for the next frame, in pixels with y upwards.
     void Touch(int finger, TouchPhase phase, glm::vec2 position);
     void PressKey(Key key);
-    // The button's handler runs now, between frames, as a tap on it would.
-    void Press(SimButton button);
+    // The button's handler runs now, between frames, as a tap on it would, wherever the button
+    // stands (also while it slides in). A button whose object is inactive, hidden from the
+    // player, is not pressed: false.
+    bool Press(SimButton button);
     void Pause(bool paused);
     void Restart();
     // The state as one dump line (without the line break).

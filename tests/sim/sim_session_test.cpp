@@ -268,3 +268,57 @@ TEST(JsonLineTest, EscapesTextAndWritesNumbersJsonCanRead) {
 
 }  // namespace
 }  // namespace telvanor
+
+namespace telvanor {
+namespace {
+
+std::string RunScript(const char* text, int* status) {
+    const SimScript script = ParseSimScript(text);
+    EXPECT_FALSE(script.error) << *script.error;
+    SimSession session(Options());
+    std::ostringstream out;
+    std::ostringstream err;
+    *status = RunSimScript(session, script, out, err);
+    return out.str() + err.str();
+}
+
+// Play stands at canvas (0, -625): pixel (540, 335) of the 1080 x 1920 screen; Back at the
+// top left of the game screen. A tap presses what it began and lifted on, a swipe nothing.
+TEST(SimSessionTest, ATouchTapOnAButtonPressesItAndASwipeEndingOnOneDoesNot) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* screen;
+    };
+    const Case cases[] = {
+        {"a tap on Play",
+         "wait 1\ntouch 0 begin 540 335\nframes 2\ntouch 0 end 545 330\nwait 2\ndump\n",
+         "\"screen\":\"game\""},
+        {"a swipe up that ends on Play",
+         "wait 1\ntouch 0 begin 540 100\nframes 2\ntouch 0 move 540 250\nframes 1\n"
+         "touch 0 end 540 335\nwait 2\ndump\n",
+         "\"screen\":\"home\""},
+        {"a slow press on Play",
+         "wait 1\ntouch 0 begin 540 335\nwait 0.6\ntouch 0 end 540 335\n"
+         "wait 2\ndump\n",
+         "\"screen\":\"home\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = -1;
+        const std::string output = RunScript(c.script, &status);
+        EXPECT_EQ(status, SIM_EXIT_OK) << output;
+        EXPECT_NE(output.find(c.screen), std::string::npos) << output;
+    }
+}
+
+TEST(SimSessionTest, PressRefusesAButtonThatIsHiddenNow) {
+    int status = -1;
+    // On the home screen the dialog's Next is hidden.
+    const std::string output = RunScript("wait 1\npress next\n", &status);
+    EXPECT_EQ(status, SIM_EXIT_REFUSED);
+    EXPECT_EQ(output, "2: press: the next button is hidden now\n");
+}
+
+}  // namespace
+}  // namespace telvanor

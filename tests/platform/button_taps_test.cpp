@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/swipe_controller.h"
+#include "platform/game_object.h"
+#include "platform/input.h"
+#include "platform/runtime.h"
+#include "platform/ui.h"
+
+namespace telvanor {
+namespace {
+
+// A tap is whatever is too short or too slow to be a swipe.
+static_assert(ButtonTaps::MAX_TAP_SECONDS == SwipeController::MAX_SWIPE_TIME);
+static_assert(ButtonTaps::MAX_TAP_TRAVEL == SwipeController::MIN_SWIPE_DISTANCE);
+
+// A 1080 x 1920 screen over the canvas, so a pixel is a canvas unit: canvas (0, 0) is the
+// pixel (540, 960). Button "a" stands at canvas (0, -600), "b" at (0, 600), each 200 x 200;
+// "over" lies on top of "a"'s right half.
+class ButtonTapsTest : public ::testing::Test {
+  protected:
+    Runtime runtime;
+    ScriptedInput input;
+    ButtonTaps taps;
+    std::vector<std::string> pressed;
+    double now = 0.0;
+
+    GameObject& AddButton(GameObject& canvas, const char* name, glm::vec2 at, glm::vec2 size) {
+        GameObject& object = runtime.GetScene().Create(name, &canvas);
+        object.GetTransform().SetLocalPosition({at, 0.0f});
+        Button& button = object.AddComponent<Button>();
+        button.size = size;
+        button.onClick = [this, name] { pressed.emplace_back(name); };
+        return object;
+    }
+
+    void SetUp() override {
+        GameObject& canvas = runtime.GetScene().Create("Canvas");
+        canvas.AddComponent<Canvas>();
+        AddButton(canvas, "a", {0, -600}, {200, 200});
+        AddButton(canvas, "b", {0, 600}, {200, 200});
+        AddButton(canvas, "over", {80, -600}, {40, 200});
+    }
+
+    static glm::vec2 Pixel(glm::vec2 canvasPoint) { return canvasPoint + glm::vec2(540, 960); }
+
+    // One frame: these touches at game time t.
+    void Frame(double t, std::vector<Touch> touches) {
+        now = t;
+        for (const Touch& touch : touches) {
+            input.AddTouch(touch);
+        }
+        taps.Update(runtime.GetScene(), input, now);
+        input.EndFrame();
+    }
+};
+
+struct Step {
+    double time;
+    TouchPhase phase;
+    glm::vec2 canvasPoint;
+};
+
+TEST_F(ButtonTapsTest, OnlyATapThatBeginsAndLiftsOnOneButtonPressesIt) {
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;  // one finger
+        std::vector<std::string> pressed;
+    };
+    const TouchPhase B = TouchPhase::Began;
+    const TouchPhase M = TouchPhase::Moved;
+    const TouchPhase E = TouchPhase::Ended;
+    const Case cases[] = {
+        {"a tap on a button", {{0.0, B, {0, -600}}, {0.1, E, {0, -600}}}, {"a"}},
+        {"a tap that wobbles less than a swipe",
+         {{0.0, B, {-40, -600}}, {0.2, E, {40, -600}}},
+         {"a"}},
+        {"a tap that lasts exactly the longest swipe",
+         {{0.0, B, {0, -600}}, {0.5, E, {0, -600}}},
+         {"a"}},
+        {"a press held too long", {{0.0, B, {0, -600}}, {0.55, E, {0, -600}}}, {}},
+        {"a swipe that ends on a button",
+         {{0.0, B, {0, 300}}, {0.1, M, {0, 500}}, {0.2, E, {0, 600}}},
+         {}},
+        {"a swipe that begins on a button", {{0.0, B, {0, 600}}, {0.2, E, {0, 300}}}, {}},
+        {"a swipe that begins and ends on one button",
+         {{0.0, B, {-95, 600}}, {0.1, M, {0, 500}}, {0.2, E, {-95, 690}}},
+         {}},
+        {"a travel of exactly a swipe's shortest distance",
+         {{0.0, B, {-45.9f, 600}}, {0.1, E, {45.9f, 600}}},
+         {}},
+        {"a drag from one button to another", {{0.0, B, {0, -600}}, {0.3, E, {0, 600}}}, {}},
+        {"a lift off the button it began on", {{0.0, B, {0, -520}}, {0.1, E, {0, -430}}}, {}},
+        {"a cancelled tap", {{0.0, B, {0, -600}}, {0.1, TouchPhase::Cancelled, {0, -600}}}, {}},
+        {"the topmost button takes the tap",
+         {{0.0, B, {85, -600}}, {0.1, E, {85, -600}}},
+         {"over"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pressed.clear();
+        for (const Step& step : c.steps) {
+            Frame(step.time, {{0, step.phase, Pixel(step.canvasPoint)}});
+        }
+        Frame(c.steps.back().time + 0.02, {});
+        EXPECT_EQ(pressed, c.pressed);
+    }
+}
+
+TEST_F(ButtonTapsTest, EachFingerTapsOnItsOwnAndHiddenOrDisabledButtonsTakeNoTap) {
+    Frame(0.0, {{0, TouchPhase::Began, Pixel({0, -600})}, {1, TouchPhase::Began, Pixel({0, 600})}});
+    Frame(0.1,
+          {{0, TouchPhase::Stationary, Pixel({0, -600})}, {1, TouchPhase::Ended, Pixel({0, 600})}});
+    Frame(0.2, {{0, TouchPhase::Ended, Pixel({0, -600})}});
+    EXPECT_EQ(pressed, (std::vector<std::string>{"b", "a"}));
+
+    pressed.clear();
+    runtime.GetScene().Find("b")->SetActive(false);
+    runtime.GetScene().Find("a")->GetComponent<Button>()->interactable = false;
+    for (glm::vec2 at : {glm::vec2(0, 600), glm::vec2(-50, -600)}) {
+        Frame(1.0, {{0, TouchPhase::Began, Pixel(at)}});
+        Frame(1.1, {{0, TouchPhase::Ended, Pixel(at)}});
+    }
+    EXPECT_TRUE(pressed.empty());
+}
+
+}  // namespace
+}  // namespace telvanor
