@@ -163,11 +163,13 @@ int RunScreenshot(const DesktopOptions& options, std::ostream& out, std::ostream
     }
     sim.floors = std::move(floors.floors);
     sim.out = &out;
+    // The picture is the state at the script's end, and the renderer draws a frame from the
+    // scene and the clock alone: only that frame is drawn, so a script of any length takes the
+    // same memory and a few frames' time.
     auto draw = [&](SimSession& session) {
         renderer->Draw(session.GetRuntime(), session.Game().mainCamera, session.Game().canvas,
                        options.width, options.height);
     };
-    sim.afterFrame = draw;
     try {
         SimSession session(std::move(sim));
         std::ostringstream why;
@@ -176,8 +178,6 @@ int RunScreenshot(const DesktopOptions& options, std::ostream& out, std::ostream
             err << name << ':' << why.str();
             return status;
         }
-        // Drawn once more as things stand at the end, so a press or a restart after the last
-        // frame shows too.
         draw(session);
         if (!SavePicture(options, *renderer, err)) {
             return SIM_EXIT_FAILED;
