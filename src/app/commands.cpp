@@ -35,6 +35,8 @@ void PrintPlayUsage(std::ostream& out) {
            "  --play              headless, without --script: tap Play once the camera reaches\n"
            "                      the home screen\n"
            "  --swipes LRUD...    headless, without --script: swipes, one a second, after --play\n"
+           "  --verbose           windowed: the debug lines of the game on standard error too\n"
+           "                      (warnings and errors always; TELVANOR_LOG=debug does the same)\n"
            "  -h, --help          show this text and exit\n";
 }
 
@@ -58,6 +60,10 @@ int RunPlayCommand(std::span<const std::string_view> args, const GameSettings& s
         }
         if (arg == "--play") {
             options.pressPlay = true;
+            continue;
+        }
+        if (arg == "--verbose") {
+            options.verbose = true;
             continue;
         }
         if (i + 1 >= args.size()) {

@@ -185,7 +185,7 @@ void DesktopNotificationService::DeliverDue() {
 
 void DesktopNotificationService::LogOnce(const std::string& line) {
     if (line != lastLogged_) {
-        log_.Write(line);
+        log_.Warn(line);
         lastLogged_ = line;
     }
 }

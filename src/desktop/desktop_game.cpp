@@ -2,11 +2,16 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "desktop/app_icon.h"
+#include "desktop/desktop_controls.h"
 #include "desktop/desktop_services.h"
 #include "desktop/gl_renderer.h"
 #include "desktop/gl_window.h"
@@ -42,9 +47,9 @@ bool HasDisplay() {
 // The progress and the service clients are the desktop's.
 class Game {
   public:
-    Game(const DesktopOptions& options, DesktopServices& desktop, std::ostream& err)
+    Game(const DesktopOptions& options, DesktopServices& desktop, std::ostream& err, bool verbose)
         : options_(options),
-          log_(err),
+          log_(err, verbose),
           audio_(err),
           device_(log_),
           random_(SeededRandom::EntropySeed()),
@@ -71,15 +76,19 @@ class Game {
         return true;
     }
 
-    // One frame at game time `time` in a drawable area of this size.
-    void Frame(double time, int width, int height, SDL_Window* window) {
+    // One frame at game time `time` in a drawable area of this size, drawn and shown when
+    // `draw` is set.
+    void Frame(double time, int width, int height, SDL_Window* window, bool draw) {
         const SDL_Rect view = GlRenderer::ViewIn(width, height);
         int windowWidth = width;
         SDL_GetWindowSize(window, &windowWidth, nullptr);
         input_.SetView(view,
                        static_cast<float>(width) / static_cast<float>(std::max(windowWidth, 1)));
         runtime_.RunFrame(time);
-        renderer_->Draw(runtime_, scene_.mainCamera, scene_.canvas, width, height);
+        if (draw) {
+            renderer_->Draw(runtime_, scene_.mainCamera, scene_.canvas, width, height);
+            SDL_GL_SwapWindow(window);
+        }
     }
 
     const GlRenderer& Renderer() const { return *renderer_; }
@@ -103,31 +112,40 @@ class Game {
     std::unique_ptr<GlRenderer> renderer_;
 };
 
-void HandleKey(Game& game, SDL_Keycode key) {
-    switch (key) {
-        case SDLK_LEFT:
-            game.GetInput().QueueSwipe({-1, 0});
-            break;
-        case SDLK_RIGHT:
-            game.GetInput().QueueSwipe({1, 0});
-            break;
-        case SDLK_UP:
-            game.GetInput().QueueSwipe({0, 1});
-            break;
-        case SDLK_DOWN:
-            game.GetInput().QueueSwipe({0, -1});
-            break;
-        case SDLK_ESCAPE:
-            if (auto it = game.Scene().uiButtons.find("backBtn");
-                it != game.Scene().uiButtons.end() && it->second->ActiveInHierarchy()) {
-                if (Button* back = it->second->GetComponent<Button>()) {
-                    back->Click();
-                }
-            }
-            break;
-        default:
-            break;
+// Whether the run's debug lines go to standard error: `--verbose`, or TELVANOR_LOG=debug.
+bool VerboseLog(const DesktopOptions& options) {
+    const char* level = std::getenv("TELVANOR_LOG");
+    return options.verbose || (level != nullptr && std::string_view(level) == "debug");
+}
+
+void SetWindowIcon(SDL_Window* window) {
+    constexpr int SIZE = 64;
+    std::vector<std::uint8_t> pixels = PaintAppIcon(SIZE);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), SIZE, SIZE, 32, SIZE * 4,
+                                                           SDL_PIXELFORMAT_RGBA32);
+    if (icon != nullptr) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
     }
+}
+
+// The display's frame period, for pacing when the driver does not wait for vertical sync.
+double FramePeriod(SDL_Window* window) {
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+        return 1.0 / mode.refresh_rate;
+    }
+    return 1.0 / 60.0;
+}
+
+// Ends the run on an error no frame can go on from (the progress could not be saved, say):
+// the player sees why in a message box and on standard error.
+int StopOnError(SDL_Window* window, std::string_view what, std::ostream& err) {
+    const std::string message = "The game has to close: " + std::string(what);
+    err << "telvanor: " << what << '\n';
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Telvanor", message.c_str(), window);
+    return 1;
 }
 
 int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
@@ -140,6 +158,7 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
     if (!OpenWindow(window, options.width, options.height, false, err)) {
         return 1;
     }
+    SetWindowIcon(window.window);
     std::unique_ptr<DesktopServices> services;
     try {
         services = std::make_unique<DesktopServices>(
@@ -148,7 +167,7 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
         err << "telvanor: cannot open the progress file: " << e.what() << '\n';
         return 1;
     }
-    Game game(options, *services, err);
+    Game game(options, *services, err, VerboseLog(options));
     try {
         game.MakeRenderer();
     } catch (const std::exception& e) {
@@ -158,42 +177,65 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
     if (!game.Build(err)) {
         return 1;
     }
+    DesktopControls controls(window.window, game.GetInput(), game.Scene().uiButtons);
     services->StartDelivery();  // after the notification manager cleared the old ones
     const Uint64 start = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    auto now = [&] { return static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency; };
+    const double period = FramePeriod(window.window);
     long frames = 0;
     double lastTime = 0.0;
-    for (bool running = true; running;) {
-        game.GetInput().BeginFrame();
-        SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) {
-            game.GetDevice().HandleEvent(event);
-            game.GetInput().HandleEvent(event);
-            if (event.type == SDL_QUIT) {
+    double nextFrame = 0.0;
+    try {
+        for (bool running = true; running;) {
+            game.GetInput().BeginFrame();
+            SDL_Event event;
+            while (SDL_PollEvent(&event) != 0) {
+                game.GetDevice().HandleEvent(event);
+                game.GetInput().HandleEvent(event);
+                controls.HandleEvent(event);
+                if (event.type == SDL_QUIT) {
+                    running = false;
+                } else if (event.type == SDL_WINDOWEVENT &&
+                           (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                            event.window.event == SDL_WINDOWEVENT_RESTORED)) {
+                    game.GetRuntime().SetPaused(event.window.event == SDL_WINDOWEVENT_MINIMIZED);
+                }
+            }
+            // Game time is real time, never going back.
+            lastTime = std::max(lastTime, now());
+            int width = 0;
+            int height = 0;
+            SDL_GL_GetDrawableSize(window.window, &width, &height);
+            const Uint32 flags = SDL_GetWindowFlags(window.window);
+            const bool shown = (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+            game.Frame(lastTime, width, height, window.window, shown);
+            ++frames;
+            if (options.quitAfter > 0.0 && lastTime >= options.quitAfter) {
                 running = false;
-            } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
-                HandleKey(game, event.key.keysym.sym);
-            } else if (event.type == SDL_WINDOWEVENT &&
-                       (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-                        event.window.event == SDL_WINDOWEVENT_RESTORED)) {
-                game.GetRuntime().SetPaused(event.window.event == SDL_WINDOWEVENT_MINIMIZED);
+            }
+            if (!shown) {
+                // Nothing is drawn; the game goes on slowly until the window shows again.
+                SDL_WaitEventTimeout(nullptr, 100);
+                nextFrame = now();
+                continue;
+            }
+            // Never faster than the display, whether or not the driver waits for its sync.
+            nextFrame = std::max(nextFrame + period, now() - period);
+            const double ahead = nextFrame - now();
+            if (ahead > 0.001) {
+                SDL_Delay(static_cast<Uint32>(ahead * 1000.0));
             }
         }
-        // Game time is real time, never going back.
-        lastTime = std::max(lastTime,
-                            static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency);
-        int width = 0;
-        int height = 0;
-        SDL_GL_GetDrawableSize(window.window, &width, &height);
-        game.Frame(lastTime, width, height, window.window);
-        SDL_GL_SwapWindow(window.window);
-        ++frames;
-        if (options.quitAfter > 0.0 && lastTime >= options.quitAfter) {
-            running = false;
-        }
+    } catch (const std::exception& e) {
+        return StopOnError(window.window, e.what(), err);
     }
     // Leaving the game is the last pause of the run: the reminder is set from now.
-    game.GetRuntime().SetPaused(true);
+    try {
+        game.GetRuntime().SetPaused(true);
+    } catch (const std::exception& e) {
+        return StopOnError(window.window, e.what(), err);
+    }
     if (options.quitAfter > 0.0) {
         out << frames << " frames in " << lastTime
             << " s: " << static_cast<double>(frames) / lastTime << " frames per second\n";

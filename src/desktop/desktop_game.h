@@ -32,6 +32,9 @@ struct DesktopOptions {
     double seconds = 4.0;
     // Windowed only: stop after this many seconds (for measuring), 0 runs until closed.
     double quitAfter = 0.0;
+    // Windowed: the development log's debug lines go to standard error too (warnings always
+    // do); TELVANOR_LOG=debug does the same.
+    bool verbose = false;
 };
 
 // Runs the game on SDL and OpenGL; returns the process exit status.

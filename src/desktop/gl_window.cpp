@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace telvanor {
 
@@ -17,6 +19,16 @@ Window::~Window() {
     }
 }
 
+std::string DisplayName() {
+    for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') {
+            return std::string(variable) + "=" + value;
+        }
+    }
+    return "no DISPLAY or WAYLAND_DISPLAY";
+}
+
 void UseHeadlessDrivers() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -26,9 +38,20 @@ bool OpenWindow(Window& out, int width, int height, bool headless, std::ostream&
     out.keepDriver = headless;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | (headless ? 0 : SDL_INIT_GAMECONTROLLER)) !=
         0) {
-        err << "telvanor: cannot start the display (" << SDL_GetError()
-            << "); the game can run without one: telvanor sim --help\n";
+        err << "telvanor: cannot open the display (" << SDL_GetError()
+            << "); telvanor sim plays the game headless (telvanor sim --help)\n";
         return false;
+    }
+    if (!headless) {
+        // SDL falls back to drivers that show nothing when the display cannot be reached: a
+        // game nobody sees would run on and hold the progress file.
+        const std::string_view driver =
+            SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+        if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+            err << "telvanor: cannot open the display (" << DisplayName()
+                << "); telvanor sim plays the game headless (telvanor sim --help)\n";
+            return false;
+        }
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <iosfwd>
+#include <string>
 
 namespace telvanor {
 
@@ -22,8 +23,12 @@ struct Window {
 
 // Starts SDL's video and opens a window of this size with a current GL context: resizable
 // and with vertical sync on a display, hidden and fixed for a headless run (the offscreen
-// driver). On failure says why on `err` and returns false.
+// driver). A window never takes a driver that shows nothing (offscreen, dummy): without a
+// display it fails. On failure says why on `err` and returns false.
 bool OpenWindow(Window& out, int width, int height, bool headless, std::ostream& err);
+
+// The display the window goes to, as its variable says ("DISPLAY=:0"), for messages.
+std::string DisplayName();
 
 // Sets the offscreen video driver and the silent audio driver for a headless run.
 void UseHeadlessDrivers();

@@ -40,7 +40,7 @@ void SdlDevice::OpenUrl(std::string_view url) {
     pid_t child = 0;
     const int failure = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ);
     if (failure != 0) {
-        log_.Write("openurl failed: cannot start xdg-open: " + std::string(std::strerror(failure)));
+        log_.Warn("openurl failed: cannot start xdg-open: " + std::string(std::strerror(failure)));
         return;
     }
     // Reaps the browser launcher whenever it ends, so that no zombie is left behind.

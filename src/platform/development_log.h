@@ -17,6 +17,10 @@ class DevelopmentLog {
 
     // Writes one line; `line` holds no line break.
     virtual void Write(std::string_view line) = 0;
+    // Writes a line that tells of something gone wrong (a reminder that could not be set, a
+    // page that could not be opened): a frontend that keeps the debug lines to itself still
+    // shows these. By default it is a line like any other.
+    virtual void Warn(std::string_view line) { Write(line); }
 };
 
 // A development log that keeps its lines in order: for tests and headless runs.
@@ -31,15 +35,23 @@ class RecordingDevelopmentLog final : public DevelopmentLog {
     std::vector<std::string> lines_;
 };
 
-// A development log that writes each line to a stream, such as standard error.
+// A development log that writes lines to a stream, such as standard error: every line when
+// verbose, else only the warnings.
 class StreamDevelopmentLog final : public DevelopmentLog {
   public:
-    explicit StreamDevelopmentLog(std::ostream& out) : out_(out) {}
+    explicit StreamDevelopmentLog(std::ostream& out, bool verbose = true)
+        : out_(out), verbose_(verbose) {}
 
-    void Write(std::string_view line) override { out_ << line << '\n'; }
+    void Write(std::string_view line) override {
+        if (verbose_) {
+            out_ << line << '\n';
+        }
+    }
+    void Warn(std::string_view line) override { out_ << line << '\n'; }
 
   private:
     std::ostream& out_;
+    bool verbose_;
 };
 
 }  // namespace telvanor

@@ -49,7 +49,7 @@ void LocalNotificationManager::OnPause(bool /*paused*/) {
     try {
         SetNormalPuzzleNotifications();
     } catch (const std::exception& error) {
-        GetRuntime().GetPlatform().log.Write(std::string("Bildirim kurulamadı: ") + error.what());
+        GetRuntime().GetPlatform().log.Warn(std::string("Bildirim kurulamadı: ") + error.what());
     }
 }
 

@@ -1,0 +1,117 @@
+#include "desktop/desktop_controls.h"
+
+#include <cmath>
+
+#include "platform/game_object.h"
+#include "platform/ui.h"
+
+namespace telvanor {
+
+namespace {
+
+// Whether the object's centre is on the canvas, which the screen shows whole.
+bool OnScreen(const GameObject& object) {
+    const glm::vec2 at = PlaceOnCanvas(object).position;
+    return std::abs(at.x) <= CANVAS_WIDTH * 0.5f && std::abs(at.y) <= CANVAS_HEIGHT * 0.5f;
+}
+
+}  // namespace
+
+bool DesktopControls::PressShown(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        auto it = buttons_.find(name);
+        if (it == buttons_.end() || !it->second->ActiveInHierarchy() || !OnScreen(*it->second)) {
+            continue;
+        }
+        Button* button = it->second->GetComponent<Button>();
+        if (button != nullptr && button->interactable) {
+            button->Click();
+            return true;
+        }
+    }
+    return false;
+}
+
+void DesktopControls::ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void DesktopControls::Stick(SDL_GameControllerAxis axis, int value) {
+    const int index = axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1;
+    if (std::abs(value) < STICK_REST) {
+        stickLeaning_[index] = false;
+        return;
+    }
+    if (stickLeaning_[index] || std::abs(value) < STICK_SWIPE) {
+        return;
+    }
+    stickLeaning_[index] = true;
+    const float sign = value > 0 ? 1.0f : -1.0f;
+    // A stick's y grows downwards; a swipe's upwards.
+    Swipe(index == 0 ? glm::vec2(sign, 0.0f) : glm::vec2(0.0f, -sign));
+}
+
+void DesktopControls::HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN: {
+            if (event.key.repeat != 0) {
+                break;
+            }
+            const SDL_Keycode key = event.key.keysym.sym;
+            const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+            if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
+                ToggleFullscreen();
+            } else if (key == SDLK_LEFT) {
+                Swipe({-1, 0});
+            } else if (key == SDLK_RIGHT) {
+                Swipe({1, 0});
+            } else if (key == SDLK_UP) {
+                Swipe({0, 1});
+            } else if (key == SDLK_DOWN) {
+                Swipe({0, -1});
+            } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE) {
+                PressShown({PRIMARY_BUTTONS[0], PRIMARY_BUTTONS[1]});
+            } else if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
+                PressShown({BACK_BUTTON});
+            }
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+            switch (event.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                    Swipe({-1, 0});
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                    Swipe({1, 0});
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_UP:
+                    Swipe({0, 1});
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+                    Swipe({0, -1});
+                    break;
+                case SDL_CONTROLLER_BUTTON_A:
+                case SDL_CONTROLLER_BUTTON_START:
+                    PressShown({PRIMARY_BUTTONS[0], PRIMARY_BUTTONS[1]});
+                    break;
+                case SDL_CONTROLLER_BUTTON_B:
+                case SDL_CONTROLLER_BUTTON_BACK:
+                    PressShown({BACK_BUTTON});
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
+                event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                Stick(static_cast<SDL_GameControllerAxis>(event.caxis.axis), event.caxis.value);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace telvanor
