@@ -188,6 +188,9 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
     double nextFrame = 0.0;
     try {
         for (bool running = true; running;) {
+            if (options.beforeFrame) {
+                options.beforeFrame({now(), window.window, game.GetRuntime(), game.Scene()});
+            }
             game.GetInput().BeginFrame();
             SDL_Event event;
             while (SDL_PollEvent(&event) != 0) {

@@ -1,13 +1,26 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 
 #include "scene/scene_builder.h"
 
+struct SDL_Window;
+
 namespace telvanor {
+
+class Runtime;
+
+// What a test's frame hook sees of the window's game.
+struct WindowFrame {
+    double time;  // the game clock of the coming frame's start
+    SDL_Window* window;
+    Runtime& runtime;
+    GameScene& scene;
+};
 
 // How the desktop game is started: in a window on the player's display, or headless to
 // take one picture of what the window would show after a scripted run.
@@ -32,6 +45,9 @@ struct DesktopOptions {
     double seconds = 4.0;
     // Windowed only: stop after this many seconds (for measuring), 0 runs until closed.
     double quitAfter = 0.0;
+    // Windowed, for tests: runs before each frame reads its events, with the game as it
+    // stands; it may push SDL events (a touch screen's fingers, which a test display lacks).
+    std::function<void(const WindowFrame&)> beforeFrame;
     // Windowed: the development log's debug lines go to standard error too (warnings always
     // do); TELVANOR_LOG=debug does the same.
     bool verbose = false;

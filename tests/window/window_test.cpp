@@ -1,0 +1,377 @@
+// The game in a real X window on a virtual display (Xvfb), played as a person plays it: the
+// mouse and the keys through xdotool, which the X server delivers like a real device's
+// events, and fingers pushed as SDL's touch events, since the virtual display has no touch
+// device. Each test runs the real window loop in this process and reads the game's state
+// from the frame hook.
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop/desktop_game.h"
+#include "platform/platform.h"
+#include "platform/runtime.h"
+#include "rules/preference_keys.h"
+#include "ui/button_handler.h"
+
+extern char** environ;
+
+namespace telvanor {
+namespace {
+
+namespace fs = std::filesystem;
+
+pid_t Spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        return -1;
+    }
+    return pid;
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// One virtual display for every test of this binary.
+class VirtualDisplay : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xdotool")) {
+            return;
+        }
+        for (int number = 90 + static_cast<int>(getpid() % 100); number < 400; number += 7) {
+            const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
+                continue;
+            }
+            display_ = ":" + std::to_string(number);
+            server_ = Spawn(
+                {"/usr/bin/Xvfb", display_, "-screen", "0", "1024x1024x24", "-nolisten", "tcp"});
+            for (int i = 0; i < 100 && !fs::exists(socket); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (fs::exists(socket)) {
+                setenv("DISPLAY", display_.c_str(), 1);
+                unsetenv("WAYLAND_DISPLAY");
+                unsetenv("SDL_VIDEODRIVER");
+                ready_ = true;
+            }
+            return;
+        }
+    }
+    void TearDown() override {
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            Wait(server_);
+        }
+    }
+    static bool Ready() { return ready_; }
+    static const std::string& Display() { return display_; }
+
+  private:
+    static inline bool ready_ = false;
+    static inline std::string display_;
+    pid_t server_ = -1;
+};
+
+const auto* const DISPLAY_ENVIRONMENT = ::testing::AddGlobalTestEnvironment(new VirtualDisplay);
+
+// Window pixels of a 540 x 960 window: the canvas is drawn at half size around its centre.
+struct Pixel {
+    int x;
+    int y;
+};
+constexpr Pixel PLAY{270, 792};
+constexpr Pixel VIBRATION{185, 897};
+constexpr Pixel SOUND{355, 897};
+constexpr Pixel BACK{55, 30};  // where Back stands on the game screen
+
+// A timed step of a test: it runs once, in the first frame at or after its time.
+struct Step {
+    double time;
+    std::function<void(const WindowFrame&)> act;
+};
+
+class WindowTest : public ::testing::Test {
+  protected:
+    fs::path home;
+    std::ostringstream out;
+    std::ostringstream err;
+    std::vector<pid_t> helpers;
+
+    void SetUp() override {
+        if (!VirtualDisplay::Ready()) {
+            GTEST_SKIP() << "needs Xvfb and xdotool (scripts/deps installs them)";
+        }
+        home = fs::temp_directory_path() /
+               ("telvanor-window-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(home);
+        fs::create_directories(home / "config");
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        for (pid_t pid : helpers) {
+            Wait(pid);
+        }
+        fs::remove_all(home);
+    }
+
+    fs::path Database() const { return home / "data" / "telvanor" / "telvanor.db"; }
+
+    // Runs the window for `seconds`, taking the steps as their times come.
+    int Play(double seconds, std::vector<Step> steps) {
+        DesktopOptions options;
+        options.floorsFile = fs::path(TELVANOR_SOURCE_DIR) / "data" / "floors.txt";
+        options.quitAfter = seconds;
+        std::size_t next = 0;
+        options.beforeFrame = [&](const WindowFrame& frame) {
+            while (next < steps.size() && frame.time >= steps[next].time) {
+                steps[next++].act(frame);
+            }
+        };
+        const int status = RunDesktopGame(options, out, err);
+        EXPECT_EQ(next, steps.size()) << "steps left when the window closed";
+        return status;
+    }
+
+    // xdotool against the game's window, in the background so that frames go on meanwhile.
+    void Xdotool(std::vector<std::string> args) {
+        args.insert(args.begin(), "/usr/bin/xdotool");
+        helpers.push_back(Spawn(args));
+    }
+    // A mouse drag from one pixel of the window to another in a few moves, lifting after
+    // `seconds`; a drag between the same pixels is a click.
+    void MouseDrag(const WindowFrame& frame, Pixel from, Pixel to, double seconds = 0.15) {
+        const std::string window = std::to_string(SDL_GetWindowID(frame.window));
+        int wx = 0;
+        int wy = 0;
+        SDL_GetWindowPosition(frame.window, &wx, &wy);
+        auto at = [&](double f) {
+            return std::vector<std::string>{
+                "mousemove", std::to_string(wx + from.x + static_cast<int>((to.x - from.x) * f)),
+                std::to_string(wy + from.y + static_cast<int>((to.y - from.y) * f))};
+        };
+        std::vector<std::string> args = at(0.0);
+        args.insert(args.end(), {"mousedown", "1"});
+        for (double f : {0.33, 0.66, 1.0}) {
+            args.insert(args.end(), {"sleep", std::to_string(seconds / 3.0)});
+            const std::vector<std::string> move = at(f);
+            args.insert(args.end(), move.begin(), move.end());
+        }
+        args.insert(args.end(), {"mouseup", "1"});
+        Xdotool(args);
+    }
+    void Key(const char* key) { Xdotool({"key", key}); }
+
+    // A finger's event, as a touch screen reports it to SDL.
+    static void Finger(Uint32 type, Pixel at, int finger = 0) {
+        SDL_Event event{};
+        event.type = type;
+        event.tfinger.touchId = 1;
+        event.tfinger.fingerId = finger;
+        event.tfinger.x = static_cast<float>(at.x) / 540.0f;
+        event.tfinger.y = static_cast<float>(at.y) / 960.0f;
+        event.tfinger.pressure = 1.0f;
+        SDL_PushEvent(&event);
+    }
+
+    static int Stored(const WindowFrame& frame, std::string_view key) {
+        return frame.runtime.GetPlatform().preferences.GetInt(key);
+    }
+};
+
+TEST_F(WindowTest, MouseDragsNeverPressButtonsAndClicksDo) {
+    bool playAfterDragOntoIt = true;
+    int hapticAfterBrowseOntoIt = -1;
+    bool playAfterClick = false;
+    bool stillPlayingAfterSwipeOntoBack = false;
+    bool homeAfterClickOnBack = false;
+    Play(14.0, {
+                   {2.5,
+                    [&](auto& f) {
+                        MouseDrag(f, {270, 500}, PLAY);
+                    }},
+                   {3.0,
+                    [&](auto& f) {
+                        MouseDrag(f, {420, 897}, VIBRATION);
+                    }},
+                   {4.0,
+                    [&](auto& f) {
+                        playAfterDragOntoIt = ButtonHandler::PlayPressed;
+                        hapticAfterBrowseOntoIt = Stored(f, keys::HAPTIC);
+                        MouseDrag(f, PLAY, PLAY, 0.06);
+                    }},
+                   {7.5,
+                    [&](auto& f) {
+                        playAfterClick = ButtonHandler::PlayPressed;
+                        MouseDrag(f, {55, 300}, BACK);
+                    }},
+                   {9.0,
+                    [&](auto& f) {
+                        stillPlayingAfterSwipeOntoBack = ButtonHandler::PlayPressed;
+                        MouseDrag(f, BACK, BACK, 0.06);
+                    }},
+                   {13.0, [&](auto&) { homeAfterClickOnBack = !ButtonHandler::PlayPressed; }},
+               });
+    EXPECT_FALSE(playAfterDragOntoIt) << "a drag that ended on Play started the game";
+    EXPECT_EQ(hapticAfterBrowseOntoIt, 1) << "a browse swipe that ended on a switch flipped it";
+    EXPECT_TRUE(playAfterClick) << "a click on Play did not start the game";
+    EXPECT_TRUE(stillPlayingAfterSwipeOntoBack) << "a swipe up that ended on Back left the floor";
+    EXPECT_TRUE(homeAfterClickOnBack) << "a click on Back did not go home";
+}
+
+TEST_F(WindowTest, FingerTapsWithinOneFrameAndSwipesOverButtonsAreTold) {
+    int soundAfterQuickTap = -1;
+    int soundAfterSwipeOntoIt = -1;
+    bool playAfterTapWithTwoFingers = false;
+    Play(9.0, {
+                  // Down and up in one frame: a tap all the same.
+                  {2.5,
+                   [&](auto&) {
+                       Finger(SDL_FINGERDOWN, SOUND);
+                       Finger(SDL_FINGERUP, SOUND);
+                   }},
+                  // Down and a move in its frame, then up on the switch: a swipe onto it.
+                  {3.0,
+                   [&](auto&) {
+                       Finger(SDL_FINGERDOWN, {500, 897});
+                       Finger(SDL_FINGERMOTION, {420, 897});
+                   }},
+                  {3.1, [&](auto&) { Finger(SDL_FINGERUP, SOUND); }},
+                  // A second finger resting elsewhere does not stop a tap on Play.
+                  {4.0,
+                   [&](auto& f) {
+                       soundAfterQuickTap = 1 - Stored(f, keys::SOUND);
+                       Finger(SDL_FINGERDOWN, {60, 500}, 1);
+                       Finger(SDL_FINGERDOWN, PLAY, 2);
+                   }},
+                  {4.1,
+                   [&](auto& f) {
+                       soundAfterSwipeOntoIt = Stored(f, keys::SOUND);
+                       Finger(SDL_FINGERUP, PLAY, 2);
+                   }},
+                  {4.2,
+                   [&](auto&) {
+                       Finger(SDL_FINGERUP, {60, 500}, 1);
+                   }},
+                  {8.0, [&](auto&) { playAfterTapWithTwoFingers = ButtonHandler::PlayPressed; }},
+              });
+    EXPECT_EQ(soundAfterQuickTap, 1) << "a tap within one frame did not switch the sound off";
+    EXPECT_EQ(soundAfterSwipeOntoIt, 0) << "a swipe that ended on the switch flipped it back";
+    EXPECT_TRUE(playAfterTapWithTwoFingers);
+}
+
+TEST_F(WindowTest, EnterPlaysEscapeGoesBackAndF11TogglesFullscreen) {
+    bool playAfterEnter = false;
+    bool homeAfterEscape = false;
+    bool fullscreen = false;
+    Play(12.0, {
+                   {2.5, [&](auto&) { Key("Return"); }},
+                   {6.5,
+                    [&](auto&) {
+                        playAfterEnter = ButtonHandler::PlayPressed;
+                        Key("Escape");
+                    }},
+                   {9.5,
+                    [&](auto&) {
+                        homeAfterEscape = !ButtonHandler::PlayPressed;
+                        Key("F11");
+                    }},
+                   {11.0,
+                    [&](auto& f) {
+                        fullscreen =
+                            (SDL_GetWindowFlags(f.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                    }},
+               });
+    EXPECT_TRUE(playAfterEnter);
+    EXPECT_TRUE(homeAfterEscape);
+    EXPECT_TRUE(fullscreen);
+}
+
+TEST_F(WindowTest, ADisplayThatCannotBeReachedIsSaidInOneLineAndNoProgressIsMade) {
+    for (const char* display : {":1999", "nowhere:0"}) {
+        SCOPED_TRACE(display);
+        const std::string saved = VirtualDisplay::Display();
+        setenv("DISPLAY", display, 1);
+        std::ostringstream lines;
+        DesktopOptions options;
+        options.floorsFile = fs::path(TELVANOR_SOURCE_DIR) / "data" / "floors.txt";
+        options.quitAfter = 2.0;
+        const int status = RunDesktopGame(options, out, lines);
+        setenv("DISPLAY", saved.c_str(), 1);
+        const std::string said = lines.str();
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(said.find("cannot open the display"), std::string::npos) << said;
+        EXPECT_NE(said.find("telvanor sim"), std::string::npos);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_FALSE(fs::exists(Database()));
+    }
+}
+
+// The progress file is moved away while the game runs, so the sound switch's write fails: the
+// game says why in a message box (answered here with its Return key) and on standard error,
+// and stops with exit 1; what was saved before is all in the moved file.
+TEST_F(WindowTest, AFailedSaveIsShownAndTheGameClosesWithExitOne) {
+    const fs::path moved = home / "moved.db";
+    const int status =
+        Play(30.0, {
+                       {2.5,
+                        [&](auto&) {
+                            fs::rename(Database(), moved);
+                            fs::rename(Database().string() + "-wal", moved.string() + "-wal");
+                        }},
+                       {3.0,
+                        [&](auto&) {
+                            // The box holds the frame loop: answer it from
+                            // outside once it shows.
+                            Xdotool({"sleep", "3", "key", "Return"});
+                            Finger(SDL_FINGERDOWN, SOUND);
+                            Finger(SDL_FINGERUP, SOUND);
+                        }},
+                   });
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.str().find("moved or replaced"), std::string::npos) << err.str();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(moved.c_str(), &db), SQLITE_OK);
+    int sound = -1;
+    sqlite3_exec(
+        db, "SELECT value FROM preference WHERE key = 'sound'",
+        [](void* to, int, char** values, char**) {
+            *static_cast<int*>(to) = std::atoi(values[0]);
+            return 0;
+        },
+        &sound, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(sound, 1);
+}
+
+}  // namespace
+}  // namespace telvanor
