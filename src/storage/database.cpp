@@ -467,8 +467,20 @@ void Database::Execute(std::string_view sql) {
     try {
         ExecuteAll(connection_.get(), sql);
     } catch (const SqliteFailure& failure) {
-        throw StorageError(file_, "could not be changed (" + failure.message + ")");
+        throw StorageError(
+            file_, "could not be changed, so the change was not saved (" + failure.message + ")");
     }
+}
+
+void Database::RollBack() noexcept {
+    if (sqlite3_get_autocommit(connection_.get()) == 0) {
+        sqlite3_exec(connection_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+void Database::CheckpointPassive() noexcept {
+    sqlite3_wal_checkpoint_v2(connection_.get(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                              nullptr);
 }
 
 void Database::CheckStillInPlace() const {

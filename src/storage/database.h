@@ -90,8 +90,13 @@ class Database {
 
     const std::filesystem::path& File() const { return file_; }
 
-    // Runs fixed SQL without parameters (schema changes, pragmas).
+    // Runs fixed SQL without parameters (schema changes, pragmas, BEGIN and COMMIT).
     void Execute(std::string_view sql);
+    // Ends an open transaction without keeping its changes; does nothing when none is open.
+    void RollBack() noexcept;
+    // Moves what the write-ahead log holds into the file, as far as it can without waiting
+    // (a passive checkpoint). A checkpoint that fails changes nothing: the log keeps it all.
+    void CheckpointPassive() noexcept;
 
     // The connection is shared between the game's thread and its delivery threads, and a
     // statement run while another thread's transaction is open becomes part of it (and is
