@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "storage/storage_error.h"
 
@@ -89,6 +90,9 @@ class Database {
     Database& operator=(const Database&) = delete;
 
     const std::filesystem::path& File() const { return file_; }
+    // What opening did that the player should hear of (a leftover log moved aside), one
+    // sentence each; empty as a rule.
+    const std::vector<std::string>& Notices() const { return notices_; }
 
     // Runs fixed SQL without parameters (schema changes, pragmas, BEGIN and COMMIT).
     void Execute(std::string_view sql);
@@ -121,11 +125,16 @@ class Database {
     using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
 
     [[noreturn]] void FailWithSqliteError(std::string_view doing) const;
+    void Lock();
+    void Unlock() noexcept;
     void OpenExisting(std::span<const std::string_view> schemaSteps);
     void Validate(std::span<const std::string_view> schemaSteps);
     void Upgrade(std::int64_t fromVersion, std::span<const std::string_view> schemaSteps);
 
     std::filesystem::path file_;
+    std::filesystem::path lockFile_;
+    int lockDescriptor_ = -1;
+    std::vector<std::string> notices_;
     Connection connection_;
     std::recursive_mutex writes_;
 };
