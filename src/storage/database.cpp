@@ -140,7 +140,7 @@ std::string MoveAwayAdvice(const fs::path& file) {
         }
         advice += present[i];
     }
-    return advice + " (together: they belong to one another).";
+    return advice + " (all of them: they belong together).";
 }
 
 // A refusal to open an existing file: says what is wrong, that nothing was touched, and, unless

@@ -33,6 +33,7 @@ class SqlitePreferenceStore final : public PreferenceStore {
     // little between finished floors. Throws StorageError as SetInt does, and then keeps,
     // and reads, none of the new values.
     void SetInts(std::span<const PreferenceWrite> writes) override;
+    const Database& GetDatabase() const { return *database_; }
     // Every stored key with its value, as read and written so far.
     const std::map<std::string, std::int32_t, std::less<>>& Values() const { return values_; }
 
