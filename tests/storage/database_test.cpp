@@ -6,13 +6,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "storage/sqlite_preference_store.h"
@@ -351,6 +356,110 @@ TEST(Database, RefusesAFileAnotherCopyHasOpen) {
     }
     first.reset();
     EXPECT_NO_THROW(Database again(file));
+}
+
+// How one copy of a pair started at once fared.
+enum class Start : int { Ran = 0, InUse = 1, Refused = 2 };
+
+// Starts two copies of the game on each file, all at the same moment, as a double-click on
+// the first launch does: each opens the store, writes, and stays a while (longer than a copy
+// waits for another), as a game that runs. Returns how each pair fared.
+std::vector<std::array<Start, 2>> StartTwoAtOnce(const std::vector<fs::path>& files) {
+    std::array<int, 2> go{};
+    if (::pipe(go.data()) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    std::vector<std::array<pid_t, 2>> children(files.size());
+    for (std::size_t pair = 0; pair < files.size(); ++pair) {
+        for (pid_t& child : children[pair]) {
+            child = ::fork();
+            if (child != 0) {
+                continue;
+            }
+            ::close(go[1]);
+            char ignored = 0;
+            [[maybe_unused]] auto got = ::read(go[0], &ignored, 1);  // all start together
+            Start start = Start::Ran;
+            try {
+                SqlitePreferenceStore store(files[pair]);
+                store.SetInt("currentFloor", store.GetInt("currentFloor") + 1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            } catch (const StorageError& error) {
+                start = error.InUse() ? Start::InUse : Start::Refused;
+                if (!error.InUse()) {
+                    std::fprintf(stderr, "%s\n", error.what());
+                }
+            }
+            ::_exit(static_cast<int>(start));
+        }
+    }
+    ::close(go[0]);
+    ::close(go[1]);  // go
+    std::vector<std::array<Start, 2>> starts(files.size(), {Start::Refused, Start::Refused});
+    for (std::size_t pair = 0; pair < files.size(); ++pair) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            int status = 0;
+            ::waitpid(children[pair][i], &status, 0);
+            if (WIFEXITED(status) && WEXITSTATUS(status) <= 2) {
+                starts[pair][i] = static_cast<Start>(WEXITSTATUS(status));
+            }
+        }
+    }
+    return starts;
+}
+
+TEST(Database, OfTwoCopiesStartedAtOnceOneRunsAndTheOtherIsToldTheFileIsInUse) {
+    constexpr int PAIRS = 200;
+    constexpr int AT_ONCE = 20;  // pairs on separate files side by side, to keep the test short
+    for (const bool fresh : {true, false}) {
+        SCOPED_TRACE(fresh ? "a fresh data folder" : "an existing store");
+        TempFolder top;
+        int oneRan = 0;
+        int bothRan = 0;  // one after the other: the first had closed by then
+        int inUse = 0;
+        int refused = 0;
+        int unopenable = 0;
+        int noneRan = 0;
+        for (int batch = 0; batch < PAIRS / AT_ONCE; ++batch) {
+            std::vector<fs::path> files;
+            for (int pair = 0; pair < AT_ONCE; ++pair) {
+                files.push_back(top / std::to_string(batch * AT_ONCE + pair) / "telvanor.db");
+                if (!fresh) {
+                    SqlitePreferenceStore(files.back()).SetInt("currentFloor", 10);
+                }
+            }
+            for (const std::array<Start, 2>& starts : StartTwoAtOnce(files)) {
+                const int ran =
+                    static_cast<int>(std::count(starts.begin(), starts.end(), Start::Ran));
+                oneRan += ran == 1 ? 1 : 0;
+                bothRan += ran == 2 ? 1 : 0;
+                noneRan += ran == 0 ? 1 : 0;
+                inUse += static_cast<int>(std::count(starts.begin(), starts.end(), Start::InUse));
+                refused +=
+                    static_cast<int>(std::count(starts.begin(), starts.end(), Start::Refused));
+            }
+            for (const fs::path& file : files) {
+                try {
+                    SqlitePreferenceStore store(file);
+                    EXPECT_GE(store.GetInt("currentFloor"), fresh ? 1 : 11);
+                } catch (const StorageError& error) {
+                    ++unopenable;
+                    ADD_FAILURE() << error.what();
+                }
+                // Nothing but the file is left: no draft, no lock, no log.
+                EXPECT_EQ(Snapshot(file.parent_path()).size(), 1u) << file;
+            }
+        }
+        std::cout << "two copies at once on " << (fresh ? "a fresh folder" : "an existing store")
+                  << ": " << PAIRS << " pairs, " << oneRan << " with one copy running and " << inUse
+                  << " told the file is in use, " << bothRan << " one after the other, " << noneRan
+                  << " with none running, " << refused << " other refusals, " << unopenable
+                  << " stores that do not open\n";
+        EXPECT_EQ(noneRan, 0);
+        EXPECT_EQ(refused, 0);
+        EXPECT_EQ(unopenable, 0);
+    }
 }
 
 TEST(Database, CreatesItsFolderAndACompleteFileInOneStep) {
