@@ -118,10 +118,16 @@ int RunAnalytics(std::span<const std::string_view> args, std::ostream& out, std:
         return EXIT_BAD_INPUT;
     }
     try {
+        const std::filesystem::path file = databaseFile ? *databaseFile : DefaultDatabaseFile();
+        // Only the game makes a progress file: a mistyped path must not become a new one.
+        std::error_code missing;
+        if (!std::filesystem::exists(file, missing) && !missing) {
+            err << "telvanor analytics: " << file.string()
+                << ": no such file; say the game's progress file with --database\n";
+            return EXIT_BAD_INPUT;
+        }
         const SystemWallClock clock;
-        AnalyticsOutbox outbox(
-            std::make_shared<Database>(databaseFile ? *databaseFile : DefaultDatabaseFile()),
-            clock);
+        AnalyticsOutbox outbox(std::make_shared<Database>(file), clock);
         if (action == "status") {
             return Status(outbox, *settings, out);
         }

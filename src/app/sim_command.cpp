@@ -227,6 +227,9 @@ int RunSim(std::span<const std::string_view> args, std::ostream& out, std::ostre
 
     try {
         SimSession session(std::move(parsed.options));
+        for (const std::string& notice : session.StoreNotices()) {
+            err << "telvanor sim: " << notice << '\n';
+        }
         if (parsed.autoplay) {
             return RunAutoplay(session, parsed.throughFloor, out, err);
         }

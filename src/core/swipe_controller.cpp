@@ -7,6 +7,8 @@
 #include <glm/geometric.hpp>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "cleaner/cleaner_controller.h"
 #include "floor/floor_controller.h"
@@ -387,9 +389,16 @@ int SwipeController::RecordFinishedFloor() {
         platform.device.Vibrate();
     }
 
+    // The floor, the move past it and the building's end go to the store as one change, so
+    // that a finished floor is never left the one to play next.
     const int floor = store.GetInt(keys::CURRENT_FLOOR);
-    store.SetInt(keys::FinishedFloor(floor), 1);
-    store.SetInt(keys::CURRENT_FLOOR, floor + 1);
+    std::vector<PreferenceWrite> finish{{keys::FinishedFloor(floor), 1},
+                                        {std::string(keys::CURRENT_FLOOR), floor + 1}};
+    if (WinDialogKindOf(catalogue::KindOfFinishedFloor(floor).kind, floor).raisesBuilding) {
+        finish.push_back(
+            {std::string(keys::CURRENT_BUILDING), store.GetInt(keys::CURRENT_BUILDING) + 1});
+    }
+    store.SetInts(finish);
     return floor;
 }
 
@@ -409,10 +418,7 @@ bool SwipeController::DressWinDialog(int floor) {
 
     const catalogue::FinishedFloor finishedFloor = catalogue::KindOfFinishedFloor(floor);
     const WinDialogKind& kind = WinDialogKindOf(finishedFloor.kind, floor);
-    PreferenceStore& store = GetRuntime().GetPlatform().preferences;
-    if (kind.raisesBuilding) {
-        store.SetInt(keys::CURRENT_BUILDING, store.GetInt(keys::CURRENT_BUILDING) + 1);
-    }
+    // A building's end was stored with the floor's finish (RecordFinishedFloor).
     if (kind.setsTitle) {
         winText->text = finishedFloor.title;
     }

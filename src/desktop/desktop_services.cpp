@@ -1,5 +1,8 @@
 #include "desktop/desktop_services.h"
 
+#include <ostream>
+#include <string>
+
 namespace telvanor {
 
 DesktopServices::DesktopServices(const DesktopServiceOptions& options, std::ostream& err)
@@ -11,6 +14,9 @@ DesktopServices::DesktopServices(const DesktopServiceOptions& options, std::ostr
       schedule_(database_),
       notifications_(schedule_, server_, runner_, clock_, log_,
                      SystemTimerSetup(options.databaseFile)) {
+    for (const std::string& notice : database_->Notices()) {
+        err << "telvanor: " << notice << '\n';
+    }
     if (!options_.collectorAddress.empty()) {
         SenderOptions sender;
         sender.collectorAddress = options_.collectorAddress;

@@ -331,8 +331,11 @@ std::optional<View> WaitForRest(SimSession& session) {
     return seen;
 }
 
+// Past the last floor; not an epic floor, nor one just finished, from which Play goes on at
+// the building after the detour.
 bool GameOver(int floor) {
-    return floor >= LAST_FLOOR_MARK && !catalogue::IsEpicFloor(floor);
+    return floor >= LAST_FLOOR_MARK && !catalogue::IsEpicFloor(floor) &&
+           catalogue::DetourFinishedAt(floor) == nullptr;
 }
 
 }  // namespace

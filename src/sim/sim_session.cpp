@@ -83,7 +83,10 @@ SimSession::SimSession(SimOptions options)
         store_ = std::make_unique<MemoryPreferenceStore>();
     } else {
         std::filesystem::create_directories(options_.dataDir);
-        store_ = std::make_unique<SqlitePreferenceStore>(options_.dataDir / DATABASE_FILE_NAME);
+        auto durable =
+            std::make_unique<SqlitePreferenceStore>(options_.dataDir / DATABASE_FILE_NAME);
+        storeNotices_ = durable->GetDatabase().Notices();
+        store_ = std::move(durable);
     }
     if (options_.wrapStore) {
         store_ = options_.wrapStore(std::move(store_));

@@ -100,6 +100,9 @@ class SimSession {
     Runtime& GetRuntime() { return *runtime_; }
     const GameScene& Game() const { return game_; }
     PreferenceStore& Store() { return *store_; }
+    // What opening the durable store did that the player should hear of (see
+    // Database::Notices); empty without a data folder.
+    const std::vector<std::string>& StoreNotices() const { return storeNotices_; }
     const PreferenceStore& Store() const { return *store_; }
     // Every key of the store with its value.
     std::map<std::string, std::int32_t> StoredValues() const;
@@ -150,6 +153,7 @@ class SimSession {
     TraceSocial social_{trace_, services_};
     TraceNotifications notifications_{trace_};
     std::unique_ptr<PreferenceStore> store_;
+    std::vector<std::string> storeNotices_;
     std::unique_ptr<Platform> platform_;
     UtcTime startUtc_{};
 

@@ -2,17 +2,24 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "storage/storage_error.h"
 
@@ -87,13 +94,63 @@ constexpr std::array<std::string_view, 3> GAME_SCHEMA = {
 constexpr std::string_view SQLITE_MAGIC{"SQLite format 3\0", 16};
 constexpr std::size_t SQLITE_HEADER_SIZE = 100;
 constexpr std::size_t PAGE_SIZE_OFFSET = 16;
+constexpr std::size_t WRITE_VERSION_OFFSET = 18;
+constexpr std::size_t READ_VERSION_OFFSET = 19;
 constexpr std::size_t APPLICATION_ID_OFFSET = 68;
 
 constexpr std::string_view LEFT_AS_IT_IS = " Telvanor left the file as it is.";
 
-// A refusal to open an existing file: says what is wrong and that nothing was touched.
+// The files SQLite keeps beside a database: its write-ahead log and the log's index, and the
+// rollback journal of a file that never switched to the log.
+constexpr std::array<std::string_view, 3> COMPANION_SUFFIXES = {"-wal", "-shm", "-journal"};
+
+// How long a copy of the game waits for another one that holds the file to let go of it (one
+// that is closing) before it says the file is in use.
+constexpr std::chrono::milliseconds BUSY_WAIT{250};
+
+fs::path WithSuffix(const fs::path& file, std::string_view suffix) {
+    fs::path named = file;
+    named += std::string(suffix);
+    return named;
+}
+
+bool Exists(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+// The player's way out of a refusal: every file that makes up the progress, to be moved away.
+std::string MoveAwayAdvice(const fs::path& file) {
+    std::vector<std::string> present;
+    if (Exists(file)) {
+        present.push_back(file.string());
+    }
+    for (std::string_view suffix : COMPANION_SUFFIXES) {
+        if (const fs::path companion = WithSuffix(file, suffix); Exists(companion)) {
+            present.push_back(companion.string());
+        }
+    }
+    if (present.empty()) {
+        return {};
+    }
+    std::string advice = " To start new progress instead, move away ";
+    for (std::size_t i = 0; i < present.size(); ++i) {
+        if (i > 0) {
+            advice += i + 1 == present.size() ? " and " : ", ";
+        }
+        advice += present[i];
+    }
+    return advice + " (all of them: they belong together).";
+}
+
+// A refusal to open an existing file: says what is wrong, that nothing was touched, and, unless
+// another copy of the game holds it, which files to move away for a new start.
 [[noreturn]] void Refuse(const fs::path& file, const std::string& problem, bool inUse = false) {
-    throw StorageError(file, problem + "." + std::string(LEFT_AS_IT_IS), inUse);
+    std::string message = problem + "." + std::string(LEFT_AS_IT_IS);
+    if (!inUse) {
+        message += MoveAwayAdvice(file);
+    }
+    throw StorageError(file, message, inUse);
 }
 
 // A failed SQLite call while opening, turned into a refusal by Database::Validate.
@@ -209,6 +266,20 @@ void CheckHeader(const fs::path& file) {
         Refuse(file, "is truncated: at " + std::to_string(size) +
                          " bytes it is shorter than its first page");
     }
+    // 1 for a rollback journal, 2 for the write-ahead log; a higher write version makes
+    // SQLite open the file read-only, a higher read version not at all.
+    for (const auto& [offset, what] :
+         {std::pair{WRITE_VERSION_OFFSET, "write"}, std::pair{READ_VERSION_OFFSET, "read"}}) {
+        const std::string version = std::to_string(header[offset]);
+        if (header[offset] == 0) {
+            Refuse(file, std::string("is damaged: its file format ") + what + " version is 0");
+        }
+        if (header[offset] > 2) {
+            Refuse(file,
+                   std::string("is in a newer file format than this version of Telvanor can ") +
+                       what + " (file format " + what + " version " + version + ")");
+        }
+    }
     const std::uint32_t applicationId = BigEndian32(header.data() + APPLICATION_ID_OFFSET);
     if (applicationId != static_cast<std::uint32_t>(Database::APPLICATION_ID)) {
         std::array<char, 16> hex{};
@@ -217,6 +288,118 @@ void CheckHeader(const fs::path& file) {
                "is an SQLite database of another program, not a Telvanor database "
                "(its application id is " +
                    std::string(hex.data()) + ")");
+    }
+}
+
+// The write-ahead log's layout: a 32-byte header, then frames of a 24-byte header and a page.
+constexpr std::size_t LOG_HEADER_SIZE = 32;
+constexpr std::size_t FRAME_HEADER_SIZE = 24;
+constexpr std::uint32_t LOG_MAGIC = 0x377F0682;  // | 1 when the checksums are big-endian
+constexpr std::uint32_t LOG_FORMAT = 3007000;
+// A killed writer can leave a write cut short where the kernel's copy stopped, at a page of
+// memory; other cuts did not come from a kill.
+constexpr std::size_t MEMORY_PAGE = 4096;
+
+struct LogChecksum {
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+    bool operator==(const LogChecksum&) const = default;
+};
+
+std::uint32_t LittleEndian32(const unsigned char* bytes) {
+    return std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) |
+           (std::uint32_t{bytes[2]} << 16) | (std::uint32_t{bytes[3]} << 24);
+}
+
+// SQLite's checksum of the log, carried on from `start` over `size` bytes (a multiple of 8).
+LogChecksum ChecksumOf(LogChecksum start, const unsigned char* bytes, std::size_t size,
+                       bool bigEndian) {
+    LogChecksum sum = start;
+    for (std::size_t at = 0; at + 8 <= size; at += 8) {
+        const std::uint32_t a = bigEndian ? BigEndian32(bytes + at) : LittleEndian32(bytes + at);
+        const std::uint32_t b =
+            bigEndian ? BigEndian32(bytes + at + 4) : LittleEndian32(bytes + at + 4);
+        sum.first += a + sum.second;
+        sum.second += b + sum.first;
+    }
+    return sum;
+}
+
+// Checks the write-ahead log beside the file before SQLite sees it. SQLite takes from a log
+// only the frames up to the first one that does not match its checksum and drops the rest
+// without a word, to overwrite them at the next write; a damaged log would so lose every
+// change after the damage. A log is refused when its header is not right, when it is cut
+// where no killed write could have stopped, or when a frame fails its check but the frame
+// after it belongs to the same log and passes: the frame was written whole and damaged since.
+// A failing frame with nothing of the log after it is what a kill in the middle of a write
+// leaves: a change that was never reported saved, which SQLite rightly leaves out.
+void CheckLog(const fs::path& file) {
+    const fs::path log = WithSuffix(file, "-wal");
+    std::error_code error;
+    if (!fs::exists(log, error) || fs::file_size(log, error) == 0 || error) {
+        return;
+    }
+    std::ifstream in(log, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.eof() && in.fail()) {
+        Refuse(file, "has a write-ahead log " + log.string() + " that cannot be read (" +
+                         std::strerror(errno) + ")");
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    const std::string itsLog = "has a write-ahead log " + log.string() + " ";
+    if (size < LOG_HEADER_SIZE) {
+        Refuse(file, itsLog + "that is cut short: at " + std::to_string(size) +
+                         " bytes it is shorter than its header");
+    }
+    const std::uint32_t magic = BigEndian32(bytes);
+    const std::uint32_t pageSize = BigEndian32(bytes + 8);
+    const bool bigEndian = (magic & 1U) != 0;
+    if ((magic & ~1U) != LOG_MAGIC || BigEndian32(bytes + 4) != LOG_FORMAT || pageSize < 512 ||
+        pageSize > 65536 || (pageSize & (pageSize - 1)) != 0 ||
+        ChecksumOf({}, bytes, 24, bigEndian) !=
+            LogChecksum{BigEndian32(bytes + 24), BigEndian32(bytes + 28)}) {
+        Refuse(file, itsLog + "whose header is damaged, so SQLite would drop every change in it");
+    }
+    const std::uint32_t salts[2] = {BigEndian32(bytes + 16), BigEndian32(bytes + 20)};
+    const std::size_t frameSize = FRAME_HEADER_SIZE + pageSize;
+    auto ofThisLog = [&](std::size_t at) {
+        return BigEndian32(bytes + at) != 0 && BigEndian32(bytes + at + 8) == salts[0] &&
+               BigEndian32(bytes + at + 12) == salts[1];
+    };
+    auto checksum = [&](LogChecksum before, std::size_t at) {
+        return ChecksumOf(ChecksumOf(before, bytes + at, 8, bigEndian),
+                          bytes + at + FRAME_HEADER_SIZE, pageSize, bigEndian);
+    };
+    auto stored = [&](std::size_t at) {
+        return LogChecksum{BigEndian32(bytes + at + 16), BigEndian32(bytes + at + 20)};
+    };
+    LogChecksum before{BigEndian32(bytes + 24), BigEndian32(bytes + 28)};
+    for (std::size_t at = LOG_HEADER_SIZE, frame = 1;; at += frameSize, ++frame) {
+        if (at == size) {
+            return;
+        }
+        if (at + frameSize > size) {
+            const std::size_t left = size - at;
+            if (left == FRAME_HEADER_SIZE || size % MEMORY_PAGE == 0) {
+                return;  // a frame's write under way at a kill
+            }
+            Refuse(file, itsLog + "that is cut short in its frame " + std::to_string(frame) +
+                             ", so SQLite would drop the changes there");
+        }
+        const LogChecksum computed = checksum(before, at);
+        if (ofThisLog(at) && computed == stored(at)) {
+            before = computed;
+            continue;
+        }
+        const std::size_t next = at + frameSize;
+        if (next + frameSize <= size && ofThisLog(next) &&
+            (checksum(stored(at), next) == stored(next) ||
+             checksum(computed, next) == stored(next))) {
+            Refuse(file, itsLog + "that is damaged in its frame " + std::to_string(frame) +
+                             ", so SQLite would drop the changes from there on");
+        }
+        return;  // the end of this log's frames: what follows is older, or a write cut short
     }
 }
 
@@ -257,24 +440,33 @@ void SyncFolder(const fs::path& file, const fs::path& folder) {
     ::close(descriptor);
 }
 
+// A draft's name: the file's with ".new-" and the process's id, so that no two copies of the
+// game ever build the same draft.
+fs::path DraftOf(const fs::path& file) {
+    return WithSuffix(file, ".new-" + std::to_string(::getpid()));
+}
+
+// Drafts left by a creation that was cut short (the old single name included), with what
+// SQLite kept beside them. Only run under the file's lock, so no draft is one being built.
+void RemoveOldDrafts(const fs::path& file) {
+    const std::string prefix = file.filename().string() + ".new";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(FolderOf(file), error)) {
+        if (entry.path().filename().string().starts_with(prefix)) {
+            RemoveIfPresent(entry.path());
+        }
+    }
+}
+
 // Puts the file in place in one step: the whole schema is written and flushed to a draft,
 // which is then renamed to the real name. So a file under the real name is always complete,
 // and one that is empty or lacks our header was never ours, even after a crash mid-creation.
+// Runs under the file's lock (see Database::Lock).
 void CreateFile(const fs::path& file, std::span<const std::string_view> schemaSteps) {
     const fs::path folder = FolderOf(file);
     std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) {
-        throw StorageError(file, "cannot be created: its folder " + folder.string() +
-                                     " cannot be made (" + error.message() + ")");
-    }
-    fs::path draft = file;
-    draft += ".new";
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        fs::path leftover = draft;
-        leftover += suffix;
-        RemoveIfPresent(leftover);  // a draft left by a crash, never a file in use
-    }
+    RemoveOldDrafts(file);
+    const fs::path draft = DraftOf(file);
 
     {
         sqlite3* raw = nullptr;
@@ -327,6 +519,50 @@ void CreateFile(const fs::path& file, std::span<const std::string_view> schemaSt
     SyncFolder(file, folder);
 }
 
+// Before a new file is made where none is: a log, its index or a journal still there belongs
+// to progress that was moved or deleted, and SQLite would replay it into the new file. Each is
+// renamed with the time in its name (never over another file) and kept; returns what was done,
+// for the player.
+std::vector<std::string> MoveAsideLeftovers(const fs::path& file) {
+    std::vector<std::string> notices;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    std::array<char, 32> stamp{};
+    std::strftime(stamp.data(), stamp.size(), "%Y%m%d-%H%M%S", &local);
+    for (std::string_view suffix : COMPANION_SUFFIXES) {
+        const fs::path leftover = WithSuffix(file, suffix);
+        if (!Exists(leftover)) {
+            continue;
+        }
+        fs::path aside;
+        for (int attempt = 1;; ++attempt) {
+            aside = WithSuffix(leftover, ".moved-" + std::string(stamp.data()) +
+                                             (attempt > 1 ? "-" + std::to_string(attempt) : ""));
+            if (::renameat2(AT_FDCWD, leftover.c_str(), AT_FDCWD, aside.c_str(),
+                            RENAME_NOREPLACE) == 0) {
+                break;
+            }
+            if (errno == EEXIST) {
+                continue;
+            }
+            if ((errno == EINVAL || errno == ENOSYS) && !Exists(aside) &&
+                ::rename(leftover.c_str(), aside.c_str()) == 0) {
+                break;  // a file system without no-replace renames
+            }
+            throw StorageError(file, "is missing but " + leftover.string() +
+                                         " is still there and cannot be moved away (" +
+                                         std::strerror(errno) +
+                                         "); Telvanor would replay it into new progress. "
+                                         "Move it away to start new progress.");
+        }
+        notices.push_back(leftover.string() + " was left from progress that is no longer at " +
+                          file.string() + "; Telvanor moved it to " + aside.string() +
+                          " and starts new progress");
+    }
+    return notices;
+}
+
 }  // namespace
 
 void Database::ConnectionCloser::operator()(sqlite3* connection) const noexcept {
@@ -349,12 +585,75 @@ Database::Database(const fs::path& file, std::span<const std::string_view> schem
         if (fs::is_symlink(fs::symlink_status(file_, error))) {
             throw StorageError(file_, "is a link to a file that does not exist");
         }
-        CreateFile(file_, schemaSteps);
+        const fs::path folder = FolderOf(file_);
+        fs::create_directories(folder, error);
+        if (error) {
+            throw StorageError(file_, "cannot be created: its folder " + folder.string() +
+                                          " cannot be made (" + error.message() + ")");
+        }
     }
-    OpenExisting(schemaSteps);
+    Lock();
+    try {
+        // Looked at again under the lock: another copy may have made the file meanwhile.
+        if (!Exists(file_)) {
+            notices_ = MoveAsideLeftovers(file_);
+            CreateFile(file_, schemaSteps);
+        }
+        OpenExisting(schemaSteps);
+    } catch (...) {
+        Unlock();
+        throw;
+    }
 }
 
-Database::~Database() = default;
+Database::~Database() {
+    connection_.reset();  // the last write of the log into the file, under the lock
+    Unlock();
+}
+
+// The lock file beside the database, held from before the file is created or opened until the
+// connection is closed. So of two copies of the game started at once exactly one makes and
+// opens the file, and the other is told it is in use, before it reads a byte of the file or
+// its log. The lock file is removed when it is let go; a copy that opened one being removed
+// sees that it is no longer the file at the name, and starts again with the new one.
+void Database::Lock() {
+    lockFile_ = WithSuffix(file_, ".lock");
+    const auto deadline = std::chrono::steady_clock::now() + BUSY_WAIT;
+    for (;;) {
+        const int descriptor = ::open(lockFile_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (descriptor < 0) {
+            return;  // no lock where no file can be made: the checks that follow say why
+        }
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            const int lockError = errno;
+            ::close(descriptor);
+            if (lockError != EWOULDBLOCK) {
+                return;  // a file system without locks: SQLite's own lock still holds the file
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                Refuse(file_, "is in use by another running copy of Telvanor", true);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(descriptor, &held) == 0 && ::stat(lockFile_.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            lockDescriptor_ = descriptor;
+            return;
+        }
+        ::close(descriptor);  // let go of by a copy that removed it: take the new one
+    }
+}
+
+void Database::Unlock() noexcept {
+    if (lockDescriptor_ >= 0) {
+        ::unlink(lockFile_.c_str());  // still held, so no other copy holds this one
+        ::close(lockDescriptor_);
+        lockDescriptor_ = -1;
+    }
+}
 
 std::span<const std::string_view> Database::SchemaSteps() {
     return GAME_SCHEMA;
@@ -368,6 +667,7 @@ void Database::OpenExisting(std::span<const std::string_view> schemaSteps) {
         Refuse(file_, "is not a regular file");
     }
     CheckHeader(file_);
+    CheckLog(file_);
     CheckWritable(file_);
 
     fs::path log = file_;
@@ -385,6 +685,7 @@ void Database::OpenExisting(std::span<const std::string_view> schemaSteps) {
             const SqliteFailure failure{result, SqliteDetail(raw)};
             Refuse(file_, RefusalFor(failure), IsInUse(failure));
         }
+        sqlite3_busy_timeout(raw, static_cast<int>(BUSY_WAIT.count()));
         Validate(schemaSteps);
     } catch (...) {
         connection_.reset();
@@ -467,8 +768,20 @@ void Database::Execute(std::string_view sql) {
     try {
         ExecuteAll(connection_.get(), sql);
     } catch (const SqliteFailure& failure) {
-        throw StorageError(file_, "could not be changed (" + failure.message + ")");
+        throw StorageError(
+            file_, "could not be changed, so the change was not saved (" + failure.message + ")");
     }
+}
+
+void Database::RollBack() noexcept {
+    if (sqlite3_get_autocommit(connection_.get()) == 0) {
+        sqlite3_exec(connection_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+void Database::CheckpointPassive() noexcept {
+    sqlite3_wal_checkpoint_v2(connection_.get(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                              nullptr);
 }
 
 void Database::CheckStillInPlace() const {

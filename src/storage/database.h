@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "storage/storage_error.h"
 
@@ -89,9 +90,17 @@ class Database {
     Database& operator=(const Database&) = delete;
 
     const std::filesystem::path& File() const { return file_; }
+    // What opening did that the player should hear of (a leftover log moved aside), one
+    // sentence each; empty as a rule.
+    const std::vector<std::string>& Notices() const { return notices_; }
 
-    // Runs fixed SQL without parameters (schema changes, pragmas).
+    // Runs fixed SQL without parameters (schema changes, pragmas, BEGIN and COMMIT).
     void Execute(std::string_view sql);
+    // Ends an open transaction without keeping its changes; does nothing when none is open.
+    void RollBack() noexcept;
+    // Moves what the write-ahead log holds into the file, as far as it can without waiting
+    // (a passive checkpoint). A checkpoint that fails changes nothing: the log keeps it all.
+    void CheckpointPassive() noexcept;
 
     // The connection is shared between the game's thread and its delivery threads, and a
     // statement run while another thread's transaction is open becomes part of it (and is
@@ -116,11 +125,16 @@ class Database {
     using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
 
     [[noreturn]] void FailWithSqliteError(std::string_view doing) const;
+    void Lock();
+    void Unlock() noexcept;
     void OpenExisting(std::span<const std::string_view> schemaSteps);
     void Validate(std::span<const std::string_view> schemaSteps);
     void Upgrade(std::int64_t fromVersion, std::span<const std::string_view> schemaSteps);
 
     std::filesystem::path file_;
+    std::filesystem::path lockFile_;
+    int lockDescriptor_ = -1;
+    std::vector<std::string> notices_;
     Connection connection_;
     std::recursive_mutex writes_;
 };

@@ -56,7 +56,36 @@ void SqlitePreferenceStore::SetInt(std::string_view key, std::int32_t value) {
         write_.BindInt(2, value);
         write_.Step();  // one autocommit transaction: committed and flushed, or it throws
     }
-    // Only a committed value reaches the cache, so reads never show what the disk lacks.
+    Remember(key, value);
+}
+
+void SqlitePreferenceStore::SetInts(std::span<const PreferenceWrite> writes) {
+    database_->CheckStillInPlace();
+    {
+        // The delivery threads' statements must not become part of this transaction.
+        const auto lock = database_->LockWrites();
+        database_->Execute("BEGIN IMMEDIATE");
+        try {
+            for (const PreferenceWrite& write : writes) {
+                ResetOnExit reset(write_);
+                write_.BindText(1, write.key);
+                write_.BindInt(2, write.value);
+                write_.Step();
+            }
+            database_->Execute("COMMIT");  // committed and flushed, or it throws
+        } catch (const StorageError&) {
+            database_->RollBack();
+            throw;
+        }
+    }
+    for (const PreferenceWrite& write : writes) {
+        Remember(write.key, write.value);
+    }
+    database_->CheckpointPassive();
+}
+
+// Only a committed value reaches the cache, so reads never show what the disk lacks.
+void SqlitePreferenceStore::Remember(std::string_view key, std::int32_t value) {
     auto it = values_.find(key);
     if (it == values_.end()) {
         values_.emplace(std::string(key), value);

@@ -28,10 +28,18 @@ class SqlitePreferenceStore final : public PreferenceStore {
     // it cannot be (disk full, file deleted, I/O error); the store then still holds, and
     // reads, the value it had before.
     void SetInt(std::string_view key, std::int32_t value) override;
+    // All the values in one transaction, committed and flushed before it returns; then the
+    // write-ahead log is moved into the file (a passive checkpoint), so that the log holds
+    // little between finished floors. Throws StorageError as SetInt does, and then keeps,
+    // and reads, none of the new values.
+    void SetInts(std::span<const PreferenceWrite> writes) override;
+    const Database& GetDatabase() const { return *database_; }
     // Every stored key with its value, as read and written so far.
     const std::map<std::string, std::int32_t, std::less<>>& Values() const { return values_; }
 
   private:
+    void Remember(std::string_view key, std::int32_t value);
+
     std::shared_ptr<Database> database_;
     Statement write_;
     std::map<std::string, std::int32_t, std::less<>> values_;

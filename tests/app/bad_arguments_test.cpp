@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@
 namespace telvanor {
 namespace {
 
+constexpr std::string_view MISSING_FOLDER = "/tmp/telvanor-no-such-folder";
+constexpr std::string_view MISSING_DATABASE = "/tmp/telvanor-no-such-folder/telvanor.db";
 constexpr std::string_view BAD_SCRIPT = TELVANOR_SOURCE_DIR "/tests/sim/scripts/bad_line.sim";
 constexpr std::string_view BAD_SCRIPT_LINE =
     TELVANOR_SOURCE_DIR "/tests/sim/scripts/bad_line.sim:3: unknown ";
@@ -71,6 +74,10 @@ TEST(BadArgumentsTest, EveryCommandAnswersWithOneLineAndStatusTwo) {
         {{"analytics", "frobnicate"}, "telvanor analytics: "},
         {{"analytics", "status", "--bogus", "x"}, "telvanor analytics: "},
         {{"analytics", "status", "--config"}, "telvanor analytics: "},
+        // A mistyped database path: no folder and no new file made for it.
+        {{"analytics", "status", "--database", MISSING_DATABASE}, "telvanor analytics: "},
+        {{"analytics", "dump", "--database", MISSING_DATABASE}, "telvanor analytics: "},
+        {{"analytics", "flush", "--database", MISSING_DATABASE}, "telvanor analytics: "},
         {{"notify"}, "telvanor notify: "},
         {{"notify", "--deliver"}, "telvanor notify: "},
         {{"notify", "--deliver", "soon"}, "telvanor notify: "},
@@ -93,6 +100,7 @@ TEST(BadArgumentsTest, EveryCommandAnswersWithOneLineAndStatusTwo) {
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
         EXPECT_TRUE(message.starts_with(c.begins)) << message;
     }
+    EXPECT_FALSE(std::filesystem::exists(MISSING_FOLDER));
 }
 
 }  // namespace

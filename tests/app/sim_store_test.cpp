@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,6 +130,38 @@ TEST(SimStoreTest, ABadStoreFileIsRefusedWithOneMessageAndLeftAsItWas) {
         EXPECT_NE(outcome.err.find(c.problem), std::string::npos) << outcome.err;
         EXPECT_EQ(Snapshot(data), before);
     }
+}
+
+TEST(SimStoreTest, AStoreAnotherCopyHoldsIsInUseAndAStoreWithoutItsFileStartsAfresh) {
+    TempFolder top;
+    const fs::path data = top / "data";
+    const fs::path file = data / DATABASE_FILE_NAME;
+    const fs::path script = top / "play.sim";
+    WriteBytes(script, "frames 2\n");
+    const std::vector<std::string> words = {
+        "sim", "--data-dir", data.string(), "--script", script.string(), "--now", "0"};
+    const std::vector<std::string_view> args(words.begin(), words.end());
+    {
+        auto running = std::make_unique<Database>(file);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunCli(args, out, err), 1);
+        EXPECT_NE(err.str().find("in use by another running copy"), std::string::npos) << err.str();
+    }
+    // The file moved away and its log left behind: the log is moved aside, and said so.
+    MakeStore(file);
+    {
+        fs::path log = file;
+        log += "-wal";
+        WriteBytes(log, "an old log");
+    }
+    fs::remove(file);
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunCli(args, out, err), 0) << err.str();
+    EXPECT_TRUE(err.str().starts_with("telvanor sim: " + file.string() + "-wal was left from"))
+        << err.str();
+    EXPECT_EQ(out.str(), "");
 }
 
 }  // namespace

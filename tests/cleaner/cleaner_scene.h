@@ -34,6 +34,14 @@ class WriteOrderStore final : public PreferenceStore {
         writes.emplace_back(std::string(key), value);
         values.SetInt(key, value);
     }
+    // A batch's writes in their order, with where the batch began and ended.
+    void SetInts(std::span<const PreferenceWrite> batch) override {
+        batches.emplace_back(writes.size(), writes.size() + batch.size());
+        for (const PreferenceWrite& write : batch) {
+            SetInt(write.key, write.value);
+        }
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> batches;  // [first, end) in writes
 };
 
 // The part of the scene the cleaner lives in: the main camera's object with the cleaner

@@ -56,5 +56,29 @@ TEST(AutopilotTest, PlaysAKnownWayOnlyWhereItFitsTheFloor) {
     }
 }
 
+// A store saved on a finished epic floor's dialog ("currentFloor" 1002 to 4002): Play goes on
+// at the first floor of the building after the detour, and so does the autopilot.
+TEST(AutopilotTest, GoesOnAfterAnEpicFloorFinishedBeforeNext) {
+    struct Case {
+        int savedFloor;
+        int epicBuilding;
+        int resumeFloor;
+    };
+    const Case cases[] = {{1002, 1000, 11}, {2002, 2000, 25}, {3002, 3000, 44}, {4002, 4000, 68}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.savedFloor);
+        SimOptions options;
+        options.floors.emplace(c.resumeFloor, ShippedFloorLayouts().at(c.resumeFloor));
+        options.now = 1709294400;
+        options.prefs = {{"currentFloor", c.savedFloor}, {"currentBuilding", c.epicBuilding}};
+        SimSession session(options);
+        AutoplayOptions one;
+        one.throughFloor = c.resumeFloor;
+        const AutoplayResult result = Autoplay(session, one);
+        ASSERT_TRUE(result.ok) << result.message;
+        EXPECT_EQ(result.floorsPlayed, std::vector<int>{c.resumeFloor});
+    }
+}
+
 }  // namespace
 }  // namespace telvanor

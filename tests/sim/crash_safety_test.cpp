@@ -17,9 +17,12 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/data_files.h"
 #include "levels/floors_file.h"
@@ -50,7 +53,8 @@ const std::map<int, FloorLayout>& FirstBuilding() {
 }
 
 // Passes every write through to the durable store and tells the pipe about it: "?key=value"
-// before the write and "key=value" once SetInt has returned, each line in one write(2).
+// before the write and "key=value" once SetInt has returned, each line in one write(2). A
+// batch goes as one line of its writes joined by ';', before and after.
 class ReportingStore final : public PreferenceStore {
   public:
     ReportingStore(std::unique_ptr<PreferenceStore> inner, int pipe)
@@ -62,6 +66,16 @@ class ReportingStore final : public PreferenceStore {
         const std::string line = std::string(key) + '=' + std::to_string(value) + '\n';
         Send('?' + line);
         inner_->SetInt(key, value);
+        Send(line);
+    }
+    void SetInts(std::span<const PreferenceWrite> writes) override {
+        std::string line;
+        for (const PreferenceWrite& write : writes) {
+            line += (line.empty() ? "" : ";") + write.key + '=' + std::to_string(write.value);
+        }
+        line += '\n';
+        Send('?' + line);
+        inner_->SetInts(writes);
         Send(line);
     }
 
@@ -120,16 +134,23 @@ SimOptions GameOn(const fs::path& dataDir) {
     ::_exit(2);
 }
 
+using Writes = std::vector<std::pair<std::string, std::int32_t>>;
+
 struct Reported {
     std::map<std::string, std::int32_t> acknowledged;  // the last acknowledged value per key
-    std::optional<std::pair<std::string, std::int32_t>> pending;  // begun, not acknowledged
+    std::optional<Writes> pending;  // begun, not acknowledged: one write or a batch
     int writes = 0;
     bool finishedAFloor = false;  // a floor's finish was among the acknowledged writes
 };
 
-std::pair<std::string, std::int32_t> KeyValue(const std::string& line) {
-    const std::size_t equals = line.find('=');
-    return {line.substr(0, equals), std::stoi(line.substr(equals + 1))};
+Writes ParseWrites(const std::string& line) {
+    Writes writes;
+    std::istringstream parts(line);
+    for (std::string part; std::getline(parts, part, ';');) {
+        const std::size_t equals = part.find('=');
+        writes.emplace_back(part.substr(0, equals), std::stoi(part.substr(equals + 1)));
+    }
+    return writes;
 }
 
 Reported ParseReports(const std::string& text) {
@@ -137,34 +158,60 @@ Reported ParseReports(const std::string& text) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         if (line.starts_with('?')) {
-            reported.pending = KeyValue(line.substr(1));
+            reported.pending = ParseWrites(line.substr(1));
             continue;
         }
-        const auto [key, value] = KeyValue(line);
-        EXPECT_TRUE(reported.pending && reported.pending->first == key &&
-                    reported.pending->second == value)
+        const Writes writes = ParseWrites(line);
+        EXPECT_TRUE(reported.pending && *reported.pending == writes)
             << "acknowledged a write that was not begun: " << line;
         reported.pending.reset();
-        reported.acknowledged[key] = value;
-        ++reported.writes;
-        if (key == keys::CURRENT_FLOOR && value > 1) {
-            reported.finishedAFloor = true;
+        for (const auto& [key, value] : writes) {
+            reported.acknowledged[key] = value;
+            ++reported.writes;
+            if (key == keys::CURRENT_FLOOR && value > 1) {
+                reported.finishedAFloor = true;
+            }
         }
     }
     return reported;
 }
 
+// A floor's finish: the floor's key, then "currentFloor", then at a building's end
+// "currentBuilding", all in one batch.
+bool IsFinish(const Writes& writes) {
+    return writes.size() >= 2 && writes[0].first.starts_with("floor") &&
+           writes[1].first == keys::CURRENT_FLOOR &&
+           (writes.size() == 2 ||
+            (writes.size() == 3 && writes[2].first == keys::CURRENT_BUILDING));
+}
+
 // When to kill the child: once it has sent `lines` report lines (begun or acknowledged
-// writes), then after `delay` more.
+// writes), or with duringFinish once it has begun a floor's finish, then after `delay` more.
 struct KillMoment {
     int lines = 0;
+    bool duringFinish = false;
     std::chrono::microseconds delay{0};
 };
 
-// Reads the child's reports until it has sent `lines` of them (or gone quiet for a while).
-void ReadLines(int pipe, int lines, std::string& text) {
+// Whether the reports so far end with a finish that has begun and not yet returned (or, not
+// to wait for ever, whether many finishes have gone by).
+bool AFinishHasBegun(const std::string& text) {
+    if (!text.ends_with('\n')) {
+        return false;
+    }
+    const std::size_t start = text.rfind('\n', text.size() - 2);
+    const std::string last = text.substr(start == std::string::npos ? 0 : start + 1);
+    if (last.starts_with('?') && IsFinish(ParseWrites(last.substr(1, last.size() - 2)))) {
+        return true;
+    }
+    return std::count(text.begin(), text.end(), ';') > 200;
+}
+
+// Reads the child's reports until `enough` says so (or the child has gone quiet for a while).
+template <typename Enough>
+void ReadUntil(int pipe, std::string& text, Enough enough) {
     std::array<char, 4096> buffer{};
-    while (std::count(text.begin(), text.end(), '\n') < lines) {
+    while (!enough(text)) {
         pollfd ready{pipe, POLLIN, 0};
         if (::poll(&ready, 1, 5000) <= 0) {
             ADD_FAILURE() << "the game went quiet after " << text.size() << " bytes of reports";
@@ -176,6 +223,13 @@ void ReadLines(int pipe, int lines, std::string& text) {
         }
         text.append(buffer.data(), static_cast<std::size_t>(got));
     }
+}
+
+void ReadLines(int pipe, int lines, std::string& text) {
+    auto enough = [lines](const std::string& sofar) {
+        return std::count(sofar.begin(), sofar.end(), '\n') >= lines;
+    };
+    ReadUntil(pipe, text, enough);
 }
 
 // Runs the child and kills it at the moment; what it had reported by then.
@@ -192,7 +246,11 @@ Reported KillDuringPlay(const fs::path& dataDir, KillMoment moment) {
     }
     ::close(pipe[1]);
     std::string text;
-    ReadLines(pipe[0], moment.lines, text);
+    if (moment.duringFinish) {
+        ReadUntil(pipe[0], text, AFinishHasBegun);
+    } else {
+        ReadLines(pipe[0], moment.lines, text);
+    }
     std::this_thread::sleep_for(moment.delay);
     ::kill(child, SIGKILL);
     int status = 0;
@@ -214,14 +272,24 @@ TEST(CrashSafetyTest, AKilledGameKeepsEveryAcknowledgedWriteAndStartsWhereTheSto
     std::uniform_int_distribution<int> early(0, 15'000);
     std::uniform_int_distribution<int> afterLines(1, 16);
     std::uniform_int_distribution<int> soonAfter(0, 3'000);
+    // And then kills while a floor's finish is being written: it must be stored whole or not
+    // at all, never leaving the finished floor the one to play next.
+    constexpr int ROUNDS = 200;
+    constexpr int FINISH_ROUNDS = 120;
+    std::uniform_int_distribution<int> inTheFinish(0, 1'500);
 
     std::map<std::string, std::int32_t> expected;
     int killsAfterAFinish = 0;
     int acknowledgedInAll = 0;
-    for (int round = 0; round < 200; ++round) {
+    int killsDuringAFinish = 0;
+    int tornFinishes = 0;
+    for (int round = 0; round < ROUNDS + FINISH_ROUNDS; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         KillMoment moment;
-        if (round % 4 == 0) {
+        if (round >= ROUNDS) {
+            moment.duringFinish = true;
+            moment.delay = std::chrono::microseconds(inTheFinish(random));
+        } else if (round % 4 == 0) {
             moment.delay = std::chrono::microseconds(early(random));
         } else {
             moment.lines = afterLines(random);
@@ -239,12 +307,22 @@ TEST(CrashSafetyTest, AKilledGameKeepsEveryAcknowledgedWriteAndStartsWhereTheSto
             SqlitePreferenceStore store(file);  // must open whenever the kill came
             stored = {store.Values().begin(), store.Values().end()};
         }
-        // The write under way at the kill may have reached the disk, or not.
+        // The write under way at the kill may have reached the disk, or not; a batch all of
+        // it or none of it.
         if (reported.pending) {
-            const auto& [key, value] = *reported.pending;
-            auto it = stored.find(key);
-            if (it != stored.end() && it->second == value) {
-                expected[key] = value;
+            std::size_t arrived = 0;
+            for (const auto& [key, value] : *reported.pending) {
+                auto it = stored.find(key);
+                arrived += it != stored.end() && it->second == value ? 1 : 0;
+            }
+            if (arrived == reported.pending->size()) {
+                for (const auto& [key, value] : *reported.pending) {
+                    expected[key] = value;
+                }
+            }
+            if (IsFinish(*reported.pending)) {
+                ++killsDuringAFinish;
+                tornFinishes += arrived != 0 && arrived != reported.pending->size() ? 1 : 0;
             }
         }
         ASSERT_EQ(stored, expected);
@@ -254,6 +332,8 @@ TEST(CrashSafetyTest, AKilledGameKeepsEveryAcknowledgedWriteAndStartsWhereTheSto
         // A floor whose finish was stored but not the move past it counts as done.
         int next = std::max(1, stored[std::string(keys::CURRENT_FLOOR)]);
         if (stored["floor" + std::to_string(next)] == 1) {
+            ADD_FAILURE() << "floor " << next << " is finished and still the current floor";
+            ++tornFinishes;
             ++next;
         }
         if (round % 20 == 19 && next <= LAST_FLOOR) {
@@ -270,8 +350,12 @@ TEST(CrashSafetyTest, AKilledGameKeepsEveryAcknowledgedWriteAndStartsWhereTheSto
         }
     }
     std::cout << "crash safety: " << acknowledgedInAll << " acknowledged writes, "
-              << killsAfterAFinish << " of 200 kills after a floor's finish\n";
+              << killsAfterAFinish << " of " << ROUNDS + FINISH_ROUNDS
+              << " kills after a floor's finish, " << killsDuringAFinish
+              << " while a finish was being written, " << tornFinishes << " finishes torn\n";
     EXPECT_GT(killsAfterAFinish, 20) << "too few kills came after a floor was finished";
+    EXPECT_GT(killsDuringAFinish, 20) << "too few kills came while a finish was written";
+    EXPECT_EQ(tornFinishes, 0);
 }
 
 }  // namespace

@@ -154,6 +154,44 @@ TEST_F(SqlitePreferenceStoreTest, AWriteAfterTheFileIsDeletedIsReported) {
     EXPECT_EQ(store.GetInt("currentFloor"), 7);
 }
 
+TEST_F(SqlitePreferenceStoreTest, ABatchIsKeptWholeOrNotAtAll) {
+    const std::vector<PreferenceWrite> finish = {
+        {"floor3", 1}, {"currentFloor", 4}, {"currentBuilding", 2}};
+    {
+        SqlitePreferenceStore store(file_);
+        store.SetInt("currentFloor", 3);
+        store.SetInt("currentBuilding", 1);
+        try {
+            FileSizeLimit full(0);
+            store.SetInts(finish);
+            ADD_FAILURE() << "a batch that could not reach the disk was reported as saved";
+        } catch (const StorageError& error) {
+            EXPECT_NE(std::string(error.what()).find("not saved"), std::string::npos)
+                << error.what();
+        }
+        EXPECT_FALSE(store.HasKey("floor3"));
+        EXPECT_EQ(store.GetInt("currentFloor"), 3);
+        EXPECT_EQ(store.GetInt("currentBuilding"), 1);
+        store.SetInts(finish);  // and it goes through once there is room
+        EXPECT_EQ(store.GetInt("currentBuilding"), 2);
+    }
+    SqlitePreferenceStore store(file_);
+    for (const PreferenceWrite& write : finish) {
+        EXPECT_EQ(store.GetInt(write.key), write.value) << write.key;
+    }
+}
+
+TEST_F(SqlitePreferenceStoreTest, ABatchIsInTheFileItselfWhenItReturns) {
+    SqlitePreferenceStore store(file_);
+    store.SetInts(std::vector<PreferenceWrite>{{"floor7", 1}, {"currentFloor", 8}});
+    // The main file alone, without its log, already holds the batch: the log was moved into it.
+    const fs::path copy = folder_ / "copy.db";
+    testing::WriteBytes(copy, testing::ReadBytes(file_));
+    SqlitePreferenceStore alone(copy);
+    EXPECT_EQ(alone.GetInt("floor7"), 1);
+    EXPECT_EQ(alone.GetInt("currentFloor"), 8);
+}
+
 // The child of the crash test writes these, round after round, over a few keys again and
 // again, each round's values different from every other's.
 std::string CrashKey(int write) {
