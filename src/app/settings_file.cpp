@@ -157,8 +157,8 @@ void ReadTable(const toml::table& root, std::string_view source, GameSettings& s
             continue;
         }
         for (const auto& [name, value] : *table) {
-            const std::string fullName = EchoText(std::string(tableName.str()) + "." +
-                                                  std::string(name.str()));
+            const std::string fullName =
+                EchoText(std::string(tableName.str()) + "." + std::string(name.str()));
             const Key* match = nullptr;
             for (const Key& key : Keys()) {
                 if (key.table == tableName.str() && key.name == name.str()) {

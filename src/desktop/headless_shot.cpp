@@ -10,12 +10,12 @@
 #include <sstream>
 #include <vector>
 
-#include "levels/floors_file.h"
-#include "levels/user_files.h"
-#include "rules/catalogue.h"
 #include "desktop/gl_renderer.h"
 #include "desktop/gl_window.h"
 #include "desktop/png_file.h"
+#include "levels/floors_file.h"
+#include "levels/user_files.h"
+#include "rules/catalogue.h"
 #include "sim/sim_runner.h"
 #include "sim/sim_script.h"
 #include "sim/sim_session.h"

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
                   << text << "'\n";
         return 2;
     }
-    if (const auto problem = telvanor::WritePng(argv[1], size, size, telvanor::PaintAppIcon(size))) {
+    if (const auto problem =
+            telvanor::WritePng(argv[1], size, size, telvanor::PaintAppIcon(size))) {
         std::cerr << "telvanor_icon: cannot write " << argv[1] << ": " << *problem << '\n';
         return 1;
     }
