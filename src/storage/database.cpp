@@ -149,6 +149,46 @@ bool IsInUse(const SqliteFailure& failure) {
     return (failure.code & 0xFF) == SQLITE_BUSY || (failure.code & 0xFF) == SQLITE_LOCKED;
 }
 
+// The process holding SQLite's lock on the file (its locks sit in the bytes from 1 GiB on), or 0
+// when none is found: the lock is this process's own or not a record lock.
+pid_t LockHolder(const fs::path& file) {
+    constexpr off_t LOCK_BYTES = 0x40000000;
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return 0;
+    }
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = LOCK_BYTES;
+    lock.l_len = 512;
+    const bool asked = ::fcntl(descriptor, F_GETLK, &lock) == 0;
+    ::close(descriptor);
+    return asked && lock.l_type != F_UNLCK ? lock.l_pid : 0;
+}
+
+// Who holds the file: another copy of this game (any build of it), or another program.
+std::string InUseBy(const fs::path& file, bool& byTelvanor) {
+    byTelvanor = true;
+    const pid_t holder = LockHolder(file);
+    if (holder == 0) {
+        return "is in use by another running copy of Telvanor";
+    }
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/" + std::to_string(holder) + "/exe", error);
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (!program.empty() &&
+        (program == self || program.filename().string().starts_with("telvanor"))) {
+        return "is in use by another running copy of Telvanor (process " + std::to_string(holder) +
+               ")";
+    }
+    byTelvanor = false;
+    return "is in use by another program (" +
+           (program.empty() ? std::string("process ")
+                            : program.filename().string() + ", process ") +
+           std::to_string(holder) + "), which holds a lock on it; close that program first";
+}
+
 std::string RefusalFor(const SqliteFailure& failure) {
     switch (failure.code & 0xFF) {
         case SQLITE_BUSY:
@@ -165,6 +205,16 @@ std::string RefusalFor(const SqliteFailure& failure) {
         default:
             return "cannot be opened (" + failure.message + ")";
     }
+}
+
+// The refusal of a failed opening, naming who holds a file in use.
+[[noreturn]] void RefuseOpening(const fs::path& file, const SqliteFailure& failure) {
+    if (IsInUse(failure)) {
+        bool byTelvanor = true;
+        const std::string problem = InUseBy(file, byTelvanor);
+        Refuse(file, problem, byTelvanor);
+    }
+    Refuse(file, RefusalFor(failure));
 }
 
 std::uint32_t BigEndian32(const unsigned char* bytes) {
@@ -204,6 +254,10 @@ void CheckHeader(const fs::path& file) {
         (std::uintmax_t{header[PAGE_SIZE_OFFSET]} << 8) | header[PAGE_SIZE_OFFSET + 1];
     if (pageSize == 1) {
         pageSize = 65536;  // how the header writes the largest page size
+    }
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) {
+        Refuse(file, "is damaged: its header gives a page size of " + std::to_string(pageSize) +
+                         " bytes, which no database has (a power of two from 512 to 65536)");
     }
     if (size < pageSize) {
         Refuse(file, "is truncated: at " + std::to_string(size) +
@@ -383,7 +437,7 @@ void Database::OpenExisting(std::span<const std::string_view> schemaSteps) {
         connection_.reset(raw);
         if (result != SQLITE_OK) {
             const SqliteFailure failure{result, SqliteDetail(raw)};
-            Refuse(file_, RefusalFor(failure), IsInUse(failure));
+            RefuseOpening(file_, failure);
         }
         Validate(schemaSteps);
     } catch (...) {
@@ -440,7 +494,7 @@ void Database::Validate(std::span<const std::string_view> schemaSteps) {
             Upgrade(version, schemaSteps);
         }
     } catch (const SqliteFailure& failure) {
-        Refuse(file_, RefusalFor(failure), IsInUse(failure));
+        RefuseOpening(file_, failure);
     } catch (const std::logic_error&) {  // std::stoll on a pragma's answer
         Refuse(file_, "is damaged: its header cannot be read");
     }

@@ -1,5 +1,6 @@
 #include "storage/database.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <functional>
 #include <ostream>
 #include <random>
@@ -148,6 +150,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "truncated"},
         BadFile{"CutInsideTheHeader", [](const fs::path& f) { CutOurs(f, 60); }, "truncated"},
         BadFile{"CutInsideTheFirstPage", [](const fs::path& f) { CutOurs(f, 1000); }, "truncated"},
+        BadFile{"PageSizeByteDamaged",
+                [](const fs::path& f) {
+                    MakeOurs(f);
+                    std::string bytes = ReadBytes(f);
+                    bytes[16] = '\x12';  // a page size of 0x1200 bytes
+                    WriteBytes(f, bytes);
+                },
+                "is damaged: its header gives a page size of 4608 bytes"},
         BadFile{"CutAfterTheFirstPage", [](const fs::path& f) { CutOurs(f, PAGE); }, "is damaged"},
         BadFile{"CutInHalf", CutOursInHalf, "is damaged"},
         BadFile{"SecondPageScribbled",
@@ -259,6 +269,58 @@ TEST(Database, RefusesAFileAnotherCopyHasOpen) {
             << error.what();
     }
     first.reset();
+    EXPECT_NO_THROW(Database again(file));
+}
+
+TEST(Database, NamesAnotherProgramThatHoldsTheFilesLock) {
+    TempFolder folder;
+    const fs::path file = folder / "telvanor.db";
+    { Database made(file); }
+    // Another program (here `sleep`, which keeps the lock its starter took) holds SQLite's
+    // write lock on the file, as a tool in the middle of a write does.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(file.c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000000;
+        lock.l_len = 512;
+        if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0) {
+            ::_exit(1);
+        }
+        ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+        ::_exit(1);
+    }
+    // Until the lock is there.
+    for (int tries = 0; tries < 500; ++tries) {
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000000;
+        lock.l_len = 512;
+        ::fcntl(fd, F_GETLK, &lock);
+        ::close(fd);
+        if (lock.l_type != F_UNLCK) {
+            break;
+        }
+        ::usleep(10000);
+    }
+    try {
+        Database second(file);
+        ADD_FAILURE() << "opened a file another program holds";
+    } catch (const StorageError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("in use by another program (sleep, process " +
+                               std::to_string(child) + ")"),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(message.find("copy of Telvanor"), std::string::npos) << message;
+        EXPECT_FALSE(error.InUse());
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
     EXPECT_NO_THROW(Database again(file));
 }
 
