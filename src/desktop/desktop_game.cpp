@@ -7,8 +7,6 @@
 #include <ostream>
 #include <vector>
 
-#include "levels/floors_file.h"
-#include "scene/scene_builder.h"
 #include "desktop/desktop_services.h"
 #include "desktop/gl_renderer.h"
 #include "desktop/gl_window.h"
@@ -16,12 +14,14 @@
 #include "desktop/sdl_audio.h"
 #include "desktop/sdl_device.h"
 #include "desktop/sdl_input.h"
+#include "levels/floors_file.h"
 #include "platform/game_object.h"
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
 #include "platform/wall_clock.h"
+#include "scene/scene_builder.h"
 #include "storage/data_location.h"
 
 namespace telvanor {
@@ -203,6 +203,9 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
                        (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                         event.window.event == SDL_WINDOWEVENT_RESTORED)) {
                 game.GetRuntime().SetPaused(event.window.event == SDL_WINDOWEVENT_MINIMIZED);
+                if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    services->Paused();
+                }
             }
         }
         // Game time is real time, never going back.

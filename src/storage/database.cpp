@@ -24,7 +24,7 @@ namespace {
 
 // The file's schema history, oldest first. A step that has shipped never changes: a new
 // table (the analytics outbox, the notification schedule) comes as a new step at the end.
-constexpr std::array<std::string_view, 3> GAME_SCHEMA = {
+constexpr std::array<std::string_view, 4> GAME_SCHEMA = {
     // STRICT and the CHECK keep the table to what the preference store can return: a text
     // key and a 32-bit value, whatever else might write to the file.
     R"sql(CREATE TABLE preference (
@@ -82,6 +82,21 @@ constexpr std::array<std::string_view, 3> GAME_SCHEMA = {
               id INTEGER NOT NULL,
               PRIMARY KEY (server, server_id)
           ) STRICT, WITHOUT ROWID;)sql",
+    // Events the collector refused for good (a 4xx other than 408, 429 and 413), set aside so
+    // that delivery goes on with the next: kept as they were, with the HTTP status, for
+    // `telvanor analytics dump --rejected`. `seq` is the event's place in the outbox.
+    R"sql(CREATE TABLE outbox_rejected (
+              seq INTEGER PRIMARY KEY NOT NULL,
+              id TEXT NOT NULL UNIQUE,
+              session TEXT NOT NULL,
+              service TEXT NOT NULL,
+              kind TEXT NOT NULL,
+              name TEXT NOT NULL,
+              value REAL,
+              params TEXT NOT NULL,
+              time INTEGER NOT NULL,
+              status INTEGER NOT NULL
+          ) STRICT;)sql",
 };
 
 constexpr std::string_view SQLITE_MAGIC{"SQLite format 3\0", 16};

@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const fs::path& f) { MakeForeign(f, 0x12345678, true); },
                 "its application id is 0x12345678"},
         BadFile{"FromANewerVersion", [](const fs::path& f) { MakeNewer(f, false); },
-                "newer version of Telvanor (data version 4; this version reads up to 3)"},
+                "newer version of Telvanor (data version 5; this version reads up to 4)"},
         BadFile{"FromANewerVersionWithAnUnappliedLog",
                 [](const fs::path& f) { MakeNewer(f, true); }, "newer version of Telvanor"},
         BadFile{"AFolder", [](const fs::path& f) { fs::create_directory(f); }, "is a folder"}),
