@@ -1,5 +1,6 @@
 #include "app/analytics_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/commands.h"
 #include "delivery/analytics_sender.h"
@@ -21,10 +23,12 @@ namespace {
 
 constexpr std::string_view USAGE =
     "Usage: telvanor analytics status|dump|flush [--config FILE] [--database FILE]\n"
+    "       telvanor analytics dump --rejected [--config FILE] [--database FILE]\n"
     "\n"
-    "  status  how many events wait in the outbox, the oldest of them and how many were\n"
-    "          dropped past the cap\n"
-    "  dump    every waiting event as one JSON object a line, oldest first\n"
+    "  status  how many events wait in the outbox, the oldest of them, how many were\n"
+    "          dropped past the cap and how many the collector refused for good\n"
+    "  dump    every waiting event as one JSON object a line, oldest first; with\n"
+    "          --rejected, the events the collector refused, each with its HTTP status\n"
     "  flush   send every waiting event to the collector of the settings now; exits 1 when\n"
     "          the collector did not take them all\n"
     "\n"
@@ -48,14 +52,17 @@ int Status(AnalyticsOutbox& outbox, const GameSettings& settings, std::ostream& 
             << ' ' << oldest[0].kind << ' ' << oldest[0].name << " (" << oldest[0].id << ")\n";
     }
     out << "dropped past the cap: " << outbox.Dropped() << '\n';
+    out << "rejected by the collector: " << outbox.RejectedCount() << '\n';
     out << "collector: "
         << (settings.collectorAddress.empty() ? std::string("none set") : settings.collectorAddress)
         << '\n';
     return EXIT_OK;
 }
 
-int Dump(AnalyticsOutbox& outbox, std::ostream& out) {
-    for (const OutboxEvent& event : outbox.Oldest(static_cast<std::size_t>(outbox.Count()))) {
+int Dump(AnalyticsOutbox& outbox, bool rejected, std::ostream& out) {
+    const std::vector<OutboxEvent> events =
+        rejected ? outbox.Rejected() : outbox.Oldest(static_cast<std::size_t>(outbox.Count()));
+    for (const OutboxEvent& event : events) {
         out << ToJson(event) << '\n';
     }
     return EXIT_OK;
@@ -71,10 +78,24 @@ int Flush(AnalyticsOutbox& outbox, const GameSettings& settings, std::ostream& o
     SenderOptions options;
     options.collectorAddress = settings.collectorAddress;
     std::int64_t sent = 0;
-    // Bounded: one pass over what is waiting now, plus one for events that came meanwhile.
-    const std::int64_t batches = outbox.Count() / static_cast<std::int64_t>(options.batchSize) + 2;
+    std::int64_t rejected = 0;
+    std::size_t batchSize = options.batchSize;
+    // Bounded: one pass over what is waiting now, plus one for events that came meanwhile, and
+    // a pass for each halving of the batch after a 413.
+    std::int64_t batches = outbox.Count() / static_cast<std::int64_t>(options.batchSize) + 2;
     for (std::int64_t n = 0; n < batches && outbox.Count() > 0; ++n) {
-        const BatchResult result = SendOneBatch(outbox, options);
+        const BatchResult result = SendOneBatch(outbox, options, nullptr, batchSize);
+        if (result.tooLarge) {
+            batchSize = std::max<std::size_t>(batchSize / 2, 1);
+            batches = n + 2 + outbox.Count() / static_cast<std::int64_t>(batchSize);
+            continue;
+        }
+        if (result.rejected) {
+            err << "telvanor analytics: the collector refused " << result.events << " events ("
+                << result.problem << "); they are set aside (analytics dump --rejected)\n";
+            rejected += static_cast<std::int64_t>(result.events);
+            continue;
+        }
         if (!result.accepted) {
             err << "telvanor analytics: the collector did not take a batch (" << result.problem
                 << "); sent " << sent << " events, " << outbox.Count() << " wait\n";
@@ -82,8 +103,12 @@ int Flush(AnalyticsOutbox& outbox, const GameSettings& settings, std::ostream& o
         }
         sent += static_cast<std::int64_t>(result.events);
     }
-    out << "sent " << sent << " events; " << outbox.Count() << " wait\n";
-    return EXIT_OK;
+    out << "sent " << sent << " events; " << outbox.Count() << " wait";
+    if (rejected > 0) {
+        out << "; " << rejected << " refused and set aside";
+    }
+    out << '\n';
+    return rejected > 0 ? EXIT_FAILED : EXIT_OK;
 }
 
 }  // namespace
@@ -100,7 +125,13 @@ int RunAnalytics(std::span<const std::string_view> args, std::ostream& out, std:
     const std::string_view action = args[0];
     std::optional<std::filesystem::path> config;
     std::optional<std::filesystem::path> databaseFile;
+    bool rejected = false;
     for (std::size_t i = 1; i < args.size(); i += 2) {
+        if (args[i] == "--rejected" && action == "dump") {
+            rejected = true;
+            --i;  // a flag without a value
+            continue;
+        }
         if (i + 1 >= args.size() || (args[i] != "--config" && args[i] != "--database")) {
             err << "telvanor analytics: unexpected '" << args[i]
                 << "'; see telvanor analytics --help\n";
@@ -132,7 +163,7 @@ int RunAnalytics(std::span<const std::string_view> args, std::ostream& out, std:
             return Status(outbox, *settings, out);
         }
         if (action == "dump") {
-            return Dump(outbox, out);
+            return Dump(outbox, rejected, out);
         }
         return Flush(outbox, *settings, out, err);
     } catch (const StorageError& error) {

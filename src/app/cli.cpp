@@ -1,6 +1,8 @@
 #include "app/cli.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -65,6 +67,21 @@ int RunCli(std::span<const std::string_view> args, std::ostream& out, std::ostre
         return 2;
     }
     return RunPlay(std::nullopt, out, err);
+}
+
+int CheckStandardOutput(int status, std::ostream& out, std::FILE* file, std::ostream& err) {
+    if (out) {
+        errno = 0;  // else the failed write's own error stays to be reported
+    }
+    out.flush();
+    const bool flushed = std::fflush(file) == 0;
+    const int error = errno;
+    if (flushed && out && std::ferror(file) == 0) {
+        return status;
+    }
+    err << "telvanor: cannot write the output"
+        << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << '\n';
+    return status == EXIT_OK ? EXIT_FAILED : status;
 }
 
 }  // namespace telvanor

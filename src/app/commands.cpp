@@ -11,6 +11,7 @@
 #include "app/notify_command.h"
 #include "app/sim_command.h"
 #include "desktop/desktop_game.h"
+#include "levels/user_files.h"
 
 namespace telvanor {
 
@@ -151,9 +152,7 @@ std::optional<GameSettings> LoadSettings(const std::optional<std::filesystem::pa
         return GameSettings{};  // no home folder: nothing to read, the build's defaults
     }
     SettingsRead read = ReadSettingsFile(file, settingsFile.has_value());
-    for (const std::string& error : read.errors) {
-        err << error << '\n';
-    }
+    WriteProblems(err, read.errors);
     if (!read.settings) {
         err << "telvanor: the settings file has a problem, so the game does not start\n";
     }

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <fstream>
 #include <iomanip>
 #include <optional>
 #include <ostream>
@@ -15,6 +14,7 @@
 #include "levels/floors_file.h"
 #include "levels/generator.h"
 #include "levels/move_graph.h"
+#include "levels/user_files.h"
 #include "levels/ways_file.h"
 #include "rules/catalogue.h"
 #include "rules/start_windows.h"
@@ -48,9 +48,7 @@ int BadUsage(std::ostream& err, const std::string& reason) {
 
 int ReportBadFile(const std::vector<std::string>& errors, std::string_view kind,
                   std::ostream& err) {
-    for (const std::string& error : errors) {
-        err << error << '\n';
-    }
+    WriteProblems(err, errors);
     err << "telvanor levels: the " << kind << " file has " << errors.size()
         << (errors.size() == 1 ? " problem\n" : " problems\n");
     return EXIT_BAD_INPUT;
@@ -277,18 +275,16 @@ int RunSolve(std::span<const std::string_view> args, std::ostream& out, std::ost
     return EXIT_OK;
 }
 
-// The text to standard output, or to the file when one is given.
+// The text to standard output (whose writing main checks), or to the file when one is given,
+// which is replaced whole or not at all.
 int WriteOut(const std::string& text, const std::optional<std::filesystem::path>& target,
              std::ostream& out, std::ostream& err) {
     if (!target) {
         out << text;
         return EXIT_OK;
     }
-    std::ofstream file(*target, std::ios::binary);
-    file << text;
-    file.close();
-    if (!file) {
-        err << "telvanor levels: cannot write " << target->string() << '\n';
+    if (const std::optional<std::string> problem = WriteFileReplacing(*target, text)) {
+        err << "telvanor levels: cannot write " << target->string() << ": " << *problem << '\n';
         return EXIT_FAILED;
     }
     return EXIT_OK;

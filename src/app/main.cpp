@@ -1,3 +1,6 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string_view>
 #include <vector>
@@ -6,5 +9,6 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
-    return telvanor::RunCli(args, std::cout, std::cerr);
+    const int status = telvanor::RunCli(args, std::cout, std::cerr);
+    return telvanor::CheckStandardOutput(status, std::cout, stdout, std::cerr);
 }

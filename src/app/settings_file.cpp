@@ -3,10 +3,10 @@
 #include <toml++/toml.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
+
+#include "levels/user_files.h"
 
 namespace telvanor {
 
@@ -117,6 +117,9 @@ const std::vector<Key>& Keys() {
     return keys;
 }
 
+// Longer than a line of the file: the parser's own words come first.
+constexpr std::size_t MAX_DESCRIPTION_CHARACTERS = 200;
+
 std::string At(std::string_view source, const toml::source_region& region) {
     std::ostringstream text;
     text << source << ':' << region.begin.line << ": ";
@@ -144,18 +147,18 @@ void ReadTable(const toml::table& root, std::string_view source, GameSettings& s
         }
         if (!known) {
             errors.push_back(At(source, tableName.source()) + "unknown table '" +
-                             std::string(tableName.str()) +
+                             EchoText(tableName.str()) +
                              "' (known: privacy, attribution, analytics)");
             continue;
         }
         if (table == nullptr) {
-            errors.push_back(At(source, tableName.source()) + "'" + std::string(tableName.str()) +
-                             "' must be a table ([" + std::string(tableName.str()) + "])");
+            errors.push_back(At(source, tableName.source()) + "'" + EchoText(tableName.str()) +
+                             "' must be a table ([" + EchoText(tableName.str()) + "])");
             continue;
         }
         for (const auto& [name, value] : *table) {
             const std::string fullName =
-                std::string(tableName.str()) + "." + std::string(name.str());
+                EchoText(std::string(tableName.str()) + "." + std::string(name.str()));
             const Key* match = nullptr;
             for (const Key& key : Keys()) {
                 if (key.table == tableName.str() && key.name == name.str()) {
@@ -210,7 +213,8 @@ SettingsRead ReadSettingsText(std::string_view text, std::string_view source) {
         // The parser's description can quote the line, which may hold the secret.
         if (LineOf(text, region.begin.line).find(SECRET_KEY) == std::string::npos) {
             message += ": ";
-            message += error.description();
+            // Escaped: it can hold the character the parser stopped at.
+            message += EchoText(error.description(), MAX_DESCRIPTION_CHARACTERS);
         } else {
             message += " (the line holds the developer key, so the details are not shown)";
         }
@@ -226,19 +230,17 @@ SettingsRead ReadSettingsText(std::string_view text, std::string_view source) {
 }
 
 SettingsRead ReadSettingsFile(const std::filesystem::path& file, bool mustExist) {
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
+    const UserFile read = ReadUserFile(file, MAX_SETTINGS_OR_SCRIPT_BYTES);
+    if (read.missing) {
         if (mustExist) {
             return {std::nullopt, {file.string() + ": no such settings file"}};
         }
         return {GameSettings{}, {}};
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return {std::nullopt, {file.string() + ": cannot be read"}};
+    if (!read.text) {
+        return {std::nullopt, {file.string() + ": cannot be read (" + read.problem + ")"}};
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return ReadSettingsText(text, file.string());
+    return ReadSettingsText(*read.text, file.string());
 }
 
 }  // namespace telvanor

@@ -12,6 +12,7 @@
 
 #include "app/data_files.h"
 #include "levels/floors_file.h"
+#include "levels/user_files.h"
 #include "sim/autopilot.h"
 #include "sim/sim_runner.h"
 #include "sim/sim_script.h"
@@ -204,9 +205,7 @@ int RunSim(std::span<const std::string_view> args, std::ostream& out, std::ostre
 
     FloorsFile floors = LoadGameFloors(ShippedFloorsFile(), parsed.floorsOverlay);
     if (!floors.Ok()) {
-        for (const std::string& error : floors.errors) {
-            err << error << '\n';
-        }
+        WriteProblems(err, floors.errors);
         return SIM_EXIT_BAD_INPUT;
     }
     parsed.options.floors = std::move(floors.floors);
@@ -216,9 +215,7 @@ int RunSim(std::span<const std::string_view> args, std::ostream& out, std::ostre
         std::filesystem::exists(waysPath, noWays)) {
         WaysFile ways = ReadWaysFile(waysPath);
         if (!ways.Ok()) {
-            for (const std::string& error : ways.errors) {
-                err << error << '\n';
-            }
+            WriteProblems(err, ways.errors);
             return SIM_EXIT_BAD_INPUT;
         }
         parsed.options.ways = std::move(ways.ways);

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -33,13 +34,36 @@ struct ListCleanup {
     void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
 };
 
-// Posts `body`; returns "" when the collector answered 2xx, else what went wrong.
-std::string Post(const SenderOptions& options, const std::string& body,
-                 const std::atomic<bool>* abandon) {
+// What the collector answered.
+struct Answer {
+    long status = 0;      // 0: no answer
+    std::string problem;  // "" when 2xx
+    std::optional<std::chrono::seconds> retryAfter;
+};
+
+// A Retry-After of whole seconds (the date form is left to the backoff).
+std::optional<std::chrono::seconds> RetryAfterOf(CURL* c) {
+    curl_header* header = nullptr;
+    if (curl_easy_header(c, "Retry-After", 0, CURLH_HEADER, -1, &header) != CURLHE_OK ||
+        header == nullptr || header->value == nullptr) {
+        return std::nullopt;
+    }
+    const std::string_view value = header->value;
+    long long seconds = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+    if (error != std::errc{} || end != value.data() + value.size() || seconds < 0) {
+        return std::nullopt;
+    }
+    return std::chrono::seconds(std::min<long long>(seconds, 86400));
+}
+
+// Posts `body` and says what came of it.
+Answer Post(const SenderOptions& options, const std::string& body,
+            const std::atomic<bool>* abandon) {
     InitializeCurlOnce();
     std::unique_ptr<CURL, CurlCleanup> curl(curl_easy_init());
     if (!curl) {
-        return "curl could not start";
+        return {0, "curl could not start", std::nullopt};
     }
     std::unique_ptr<curl_slist, ListCleanup> headers(
         curl_slist_append(nullptr, "Content-Type: application/json"));
@@ -63,26 +87,34 @@ std::string Post(const SenderOptions& options, const std::string& body,
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(abandon));
     const CURLcode result = curl_easy_perform(c);
     if (result != CURLE_OK) {
-        return std::string("curl: ") + curl_easy_strerror(result);
+        return {0, std::string("curl: ") + curl_easy_strerror(result), std::nullopt};
     }
-    long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status > 299) {
-        return "HTTP " + std::to_string(status);
+    Answer answer;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.status);
+    if (answer.status < 200 || answer.status > 299) {
+        answer.problem = "HTTP " + std::to_string(answer.status);
+        answer.retryAfter = RetryAfterOf(c);
     }
-    return "";
+    return answer;
+}
+
+// A refusal that no resend can change: a 4xx other than a timeout (408), too many requests
+// (429) and too large (413, which a smaller batch answers).
+bool RefusedForGood(long status) {
+    return status >= 400 && status <= 499 && status != 408 && status != 429 && status != 413;
 }
 
 }  // namespace
 
 BatchResult SendOneBatch(AnalyticsOutbox& outbox, const SenderOptions& options,
-                         const std::atomic<bool>* abandon) {
+                         const std::atomic<bool>* abandon, std::size_t batchSize) {
     BatchResult result;
     if (options.collectorAddress.empty()) {
         result.problem = "no collector address is set";
         return result;
     }
-    const std::vector<OutboxEvent> events = outbox.Oldest(options.batchSize);
+    const std::vector<OutboxEvent> events =
+        outbox.Oldest(batchSize == 0 ? options.batchSize : batchSize);
     result.events = events.size();
     if (events.empty()) {
         result.accepted = true;
@@ -99,10 +131,18 @@ BatchResult SendOneBatch(AnalyticsOutbox& outbox, const SenderOptions& options,
         ids.push_back(event.id);
     }
     body += "]}";
-    result.problem = Post(options, body, abandon);
+    const Answer answer = Post(options, body, abandon);
+    result.httpStatus = static_cast<int>(answer.status);
+    result.problem = answer.problem;
+    result.retryAfter = answer.retryAfter;
     if (result.problem.empty()) {
         outbox.Remove(ids);
         result.accepted = true;
+    } else if (answer.status == 413 && events.size() > 1) {
+        result.tooLarge = true;
+    } else if (RefusedForGood(answer.status) || answer.status == 413) {
+        outbox.Reject(ids, result.httpStatus);
+        result.rejected = true;
     }
     return result;
 }
@@ -119,10 +159,22 @@ std::chrono::milliseconds RetryDelay(const SenderOptions& options, int failures,
 }
 
 AnalyticsSender::AnalyticsSender(AnalyticsOutbox& outbox, SenderOptions options)
-    : outbox_(outbox), options_(std::move(options)), random_(std::random_device{}()) {
+    : outbox_(outbox),
+      options_(std::move(options)),
+      batchSize_(std::max<std::size_t>(options_.batchSize, 1)),
+      random_(std::random_device{}()) {
     if (!options_.collectorAddress.empty()) {
         thread_ = std::thread([this] { Run(); });
+        outbox_.SetAppendListener([this](std::int64_t waiting) { Appended(waiting); });
     }
+}
+
+void AnalyticsSender::Appended(std::int64_t waiting) {
+    {
+        const std::lock_guard lock(mutex_);
+        appendedWaiting_ = waiting;
+    }
+    wake_.notify_one();
 }
 
 AnalyticsSender::~AnalyticsSender() {
@@ -141,13 +193,15 @@ void AnalyticsSender::Close(std::chrono::milliseconds closeWait) {
     if (!thread_.joinable()) {
         return;
     }
+    outbox_.SetAppendListener({});
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_one();
-    // A request in flight gets `closeWait` to finish; then curl gives it up at its next
-    // progress check (at least once a second, usually far sooner).
+    // The thread sends what waits, and a request in flight gets `closeWait` in all to finish;
+    // then curl gives it up at its next progress check (at least once a second, usually far
+    // sooner).
     const auto deadline = std::chrono::steady_clock::now() + closeWait;
     std::thread watchdog([this, deadline] {
         std::unique_lock lock(mutex_);
@@ -171,29 +225,87 @@ void AnalyticsSender::Run() {
         {
             const std::lock_guard lock(mutex_);
             if (stopping_) {
-                return;
+                break;
             }
+            lastRequest_ = std::chrono::steady_clock::now();
+            appendedWaiting_ = 0;
         }
         BatchResult result;
         try {
-            result = SendOneBatch(outbox_, options_, &abandon_);
+            result = SendOneBatch(outbox_, options_, &abandon_, batchSize_);
         } catch (const StorageError& error) {
             result.problem = error.what();
         }
-        std::chrono::milliseconds wait = options_.idleCheck;
-        if (result.events > 0 && result.accepted) {
-            ++accepted_;
+        if (result.events > 0 && (result.accepted || result.rejected || result.tooLarge)) {
+            if (result.accepted) {
+                ++accepted_;
+            } else {
+                ++failed_;
+            }
+            if (result.tooLarge) {
+                batchSize_ = std::max<std::size_t>(batchSize_ / 2, 1);
+            }
             failures = 0;
             continue;  // more may be waiting
         }
+        std::chrono::milliseconds wait = options_.idleCheck;
         if (!result.accepted) {
             ++failed_;
             ++failures;
             wait = RetryDelay(options_, failures, unit(random_));
+            if (result.retryAfter) {
+                wait = std::clamp(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(*result.retryAfter), wait,
+                    std::max(wait, options_.longestRetry));
+            }
         }
-        std::unique_lock lock(mutex_);
-        wake_.wait_for(lock, wait, [this] { return stopping_ || woken_; });
-        woken_ = false;
+        WaitForNext(std::chrono::steady_clock::now() + wait, !result.accepted);
+    }
+    SendBeforeClosing();
+}
+
+void AnalyticsSender::WaitForNext(std::chrono::steady_clock::time_point until, bool backingOff) {
+    std::unique_lock lock(mutex_);
+    while (!stopping_ && !woken_) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until) {
+            break;
+        }
+        auto deadline = until;
+        // New events shorten an idle wait, not a backoff: a failing collector is not pressed.
+        if (!backingOff && appendedWaiting_ > 0) {
+            const auto batched = lastRequest_ + options_.appendBatching;
+            if (appendedWaiting_ >= static_cast<std::int64_t>(batchSize_) || now >= batched) {
+                break;
+            }
+            deadline = std::min(deadline, batched);
+        }
+        wake_.wait_until(lock, deadline);
+    }
+    woken_ = false;
+}
+
+void AnalyticsSender::SendBeforeClosing() {
+    // Batch after batch while the collector takes them; Close's watchdog ends a request that
+    // runs past the bounded wait, and then this stops.
+    while (!abandon_) {
+        BatchResult result;
+        try {
+            result = SendOneBatch(outbox_, options_, &abandon_, batchSize_);
+        } catch (const StorageError&) {
+            return;
+        }
+        if (result.events == 0) {
+            return;
+        }
+        if (result.accepted) {
+            ++accepted_;
+        } else if (result.tooLarge) {
+            batchSize_ = std::max<std::size_t>(batchSize_ / 2, 1);
+        } else if (!result.rejected) {
+            ++failed_;
+            return;  // the collector is not taking them now: they wait for the next run
+        }
     }
 }
 

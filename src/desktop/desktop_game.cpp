@@ -203,6 +203,9 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
                            (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                             event.window.event == SDL_WINDOWEVENT_RESTORED)) {
                     game.GetRuntime().SetPaused(event.window.event == SDL_WINDOWEVENT_MINIMIZED);
+                    if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                        services->Paused();
+                    }
                 }
             }
             // Game time is real time, never going back.

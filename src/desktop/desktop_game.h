@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -21,6 +22,9 @@ struct WindowFrame {
     Runtime& runtime;
     GameScene& scene;
 };
+// The most swipes the headless shortcut makes: a second each, so a quarter of an hour of game
+// time, far more than a picture needs; more is surely a mistake and would run for hours.
+inline constexpr std::size_t MAX_SHORTCUT_SWIPES = 1000;
 
 // How the desktop game is started: in a window on the player's display, or headless to
 // take one picture of what the window would show after a scripted run.
@@ -38,7 +42,8 @@ struct DesktopOptions {
     std::optional<std::filesystem::path> script;
     // Headless only: the floor the progress starts on; and the shortcuts: whether Play is
     // tapped once the camera reaches the home screen, the swipes ("LRUD") made one a second
-    // after that, and the game seconds run before the picture is taken.
+    // after that (at most MAX_SHORTCUT_SWIPES), and the game seconds run before the picture is
+    // taken.
     std::optional<int> floor;
     bool pressPlay = false;
     std::string swipes;

@@ -34,6 +34,12 @@ void DesktopServices::StartDelivery() {
     }
 }
 
+void DesktopServices::Paused() {
+    if (sender_) {
+        sender_->Wake();
+    }
+}
+
 void DesktopServices::Close() {
     if (poller_) {
         poller_->Close();

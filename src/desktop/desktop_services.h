@@ -51,6 +51,8 @@ class DesktopServices {
     // Starts showing due reminders: now, and every delivery interval until Close. Called once
     // the game's notification manager has cleared what was shown before.
     void StartDelivery();
+    // The game was paused (minimised, left): the sender posts what waits now.
+    void Paused();
     void Close();
 
   private:

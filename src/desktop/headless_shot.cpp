@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -15,6 +14,7 @@
 #include "desktop/gl_window.h"
 #include "desktop/png_file.h"
 #include "levels/floors_file.h"
+#include "levels/user_files.h"
 #include "rules/catalogue.h"
 #include "sim/sim_runner.h"
 #include "sim/sim_script.h"
@@ -80,20 +80,21 @@ std::vector<std::uint8_t> ReadWindow(int width, int height) {
 
 bool SavePicture(const DesktopOptions& options, const GlRenderer& renderer, std::ostream& err) {
     const std::filesystem::path& file = *options.screenshot;
-    if (!WritePng(file, options.width, options.height, ReadWindow(options.width, options.height))) {
-        err << "telvanor play: cannot write " << file.string() << '\n';
+    if (const std::optional<std::string> problem = WritePng(
+            file, options.width, options.height, ReadWindow(options.width, options.height))) {
+        err << "telvanor play: cannot write " << file.string() << ": " << *problem << '\n';
         return false;
     }
     // Beside the picture: where each window's centre is in it and which look it has.
     std::filesystem::path probeFile = file;
     probeFile += ".windows";
-    std::ofstream probes(probeFile);
+    std::ostringstream probes;
     for (const auto& probe : renderer.ProbeWindows(options.width, options.height)) {
         probes << static_cast<int>(probe.pixel.x) << ' ' << static_cast<int>(probe.pixel.y) << ' '
                << probe.look << '\n';
     }
-    if (!probes.flush()) {
-        err << "telvanor play: cannot write " << probeFile.string() << '\n';
+    if (const std::optional<std::string> problem = WriteFileReplacing(probeFile, probes.str())) {
+        err << "telvanor play: cannot write " << probeFile.string() << ": " << *problem << '\n';
         return false;
     }
     return true;
@@ -120,6 +121,11 @@ std::string ShortcutScript(const DesktopOptions& options) {
 }
 
 int RunScreenshot(const DesktopOptions& options, std::ostream& out, std::ostream& err) {
+    if (options.swipes.size() > MAX_SHORTCUT_SWIPES) {
+        err << "telvanor play: --swipes takes at most " << MAX_SHORTCUT_SWIPES << " swipes, not "
+            << options.swipes.size() << '\n';
+        return SIM_EXIT_BAD_INPUT;
+    }
     std::string name;
     std::string text;
     if (!ScriptText(options, name, text, err)) {

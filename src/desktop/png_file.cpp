@@ -2,9 +2,10 @@
 
 #include <zlib.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "levels/user_files.h"
 
 namespace telvanor {
 
@@ -28,11 +29,11 @@ void PutChunk(std::vector<std::uint8_t>& out, const char* type,
 
 }  // namespace
 
-bool WritePng(const std::filesystem::path& file, int width, int height,
-              std::span<const std::uint8_t> rgba) {
+std::optional<std::string> WritePng(const std::filesystem::path& file, int width, int height,
+                                    std::span<const std::uint8_t> rgba) {
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
     if (width <= 0 || height <= 0 || rgba.size() < stride * static_cast<std::size_t>(height)) {
-        return false;
+        return "no picture of that size";
     }
     // Each row starts with its filter byte (0: none).
     std::vector<std::uint8_t> raw;
@@ -46,7 +47,7 @@ bool WritePng(const std::filesystem::path& file, int width, int height,
     std::vector<std::uint8_t> packed(packedSize);
     if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) !=
         Z_OK) {
-        return false;
+        return "the picture cannot be compressed";
     }
     packed.resize(packedSize);
 
@@ -59,10 +60,8 @@ bool WritePng(const std::filesystem::path& file, int width, int height,
     PutChunk(out, "IDAT", packed);
     PutChunk(out, "IEND", {});
 
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream.write(reinterpret_cast<const char*>(out.data()),
-                 static_cast<std::streamsize>(out.size()));
-    return static_cast<bool>(stream);
+    return WriteFileReplacing(
+        file, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
 }
 
 }  // namespace telvanor

@@ -1,8 +1,6 @@
 #include "levels/text_lines.h"
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "rules/catalogue.h"
@@ -70,7 +68,7 @@ std::optional<int> FloorNumberOfLine(const std::vector<std::string_view>& words,
 
 std::string Quoted(std::string_view text) {
     std::string quoted(1, '\'');
-    quoted.append(text);
+    quoted.append(EchoText(text));
     quoted.push_back('\'');
     return quoted;
 }
@@ -86,22 +84,6 @@ void ForEachLine(std::string_view text, const std::function<void(std::string_vie
         read(text.substr(at, end - at), ++line);
         at = end + 1;
     }
-}
-
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    std::error_code error;
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(path, error)) {
-        in.open(path, std::ios::binary);
-    }
-    if (!in.is_open()) {
-        return std::nullopt;
-    }
-    std::string text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return text;
 }
 
 }  // namespace telvanor

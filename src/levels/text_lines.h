@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "levels/user_files.h"
+
 // The small pieces of reading the game's line-based data files (the floors, the ways): lines,
 // words, whole numbers, quoting in messages.
 namespace telvanor {
@@ -27,26 +29,25 @@ std::optional<int> FloorNumberOfLine(const std::vector<std::string_view>& words,
                                      const std::function<int(int)>& lineGivenBefore,
                                      std::string& problem);
 
-// 'text', for messages.
+// 'text', for messages: made safe for the terminal and cut short when long (EchoText).
 std::string Quoted(std::string_view text);
 
 // Calls `read` with each line of the text (without its '\n') and its number, from 1.
 void ForEachLine(std::string_view text, const std::function<void(std::string_view, int)>& read);
 
-// The whole contents of a regular file; nothing when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
-
 // `parse(text, fileName)` on a file's contents; a file that cannot be read gives a result
-// whose one error says so ("PATH: cannot read the KIND file").
+// whose one error says so ("PATH: cannot read the KIND file", and why when it is there but not
+// readable: a folder, a device, larger than MAX_FLOORS_OR_WAYS_BYTES, ...).
 template <typename Result, typename Parse>
 Result ParseDataFile(const std::filesystem::path& path, std::string_view kind, Parse parse) {
-    std::optional<std::string> text = ReadWholeFile(path);
-    if (!text) {
+    UserFile file = ReadUserFile(path, MAX_FLOORS_OR_WAYS_BYTES);
+    if (!file.text) {
         Result result;
-        result.errors.push_back(path.string() + ": cannot read the " + std::string(kind) + " file");
+        result.errors.push_back(path.string() + ": cannot read the " + std::string(kind) + " file" +
+                                (file.missing ? "" : " (" + file.problem + ")"));
         return result;
     }
-    return parse(*text, path.string());
+    return parse(*file.text, path.string());
 }
 
 }  // namespace telvanor

@@ -2,10 +2,11 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <set>
 #include <sstream>
+
+#include "levels/user_files.h"
 
 namespace telvanor {
 
@@ -80,6 +81,11 @@ std::optional<double> RealNumber(std::string_view text) {
     return value;
 }
 
+// 'text' from the script, safe to show.
+std::string Echoed(std::string_view text) {
+    return "'" + EchoText(text) + "'";
+}
+
 // A problem with one line, thrown to the loop that knows the line number.
 struct LineError {
     std::string reason;
@@ -147,7 +153,7 @@ template <std::size_t N>
 int Choose(const Word (&words)[N], std::string_view word, std::string_view what) {
     std::optional<int> value = Lookup(words, word);
     if (!value) {
-        throw LineError{"unknown " + std::string(what) + " '" + std::string(word) + "' (one of " +
+        throw LineError{"unknown " + std::string(what) + " " + Echoed(word) + " (one of " +
                         Choices(words) + ")"};
     }
     return *value;
@@ -158,15 +164,15 @@ void ParseTouch(const std::vector<std::string_view>& words, SimCommand& command)
     std::optional<std::int64_t> finger = WholeNumber(words[1]);
     if (!finger || *finger < 0 || *finger > MAX_FINGER) {
         throw LineError{"the finger must be a whole number from 0 to " +
-                        std::to_string(MAX_FINGER) + ", not '" + std::string(words[1]) + "'"};
+                        std::to_string(MAX_FINGER) + ", not " + Echoed(words[1])};
     }
     command.finger = static_cast<int>(*finger);
     command.phase = static_cast<TouchPhase>(Choose(PHASES, words[2], "touch phase"));
     std::optional<double> x = RealNumber(words[3]);
     std::optional<double> y = RealNumber(words[4]);
     if (!x || !y) {
-        throw LineError{"the touch position must be two numbers of pixels, not '" +
-                        std::string(words[3]) + " " + std::string(words[4]) + "'"};
+        throw LineError{"the touch position must be two numbers of pixels, not " +
+                        Echoed(std::string(words[3]) + " " + std::string(words[4]))};
     }
     command.position = {static_cast<float>(*x), static_cast<float>(*y)};
 }
@@ -179,7 +185,7 @@ SimCommand ParseCommand(const std::vector<std::string_view>& words) {
         std::optional<std::int64_t> count = WholeNumber(words[1]);
         if (!count || *count < 0 || *count > MAX_FRAMES) {
             throw LineError{"the frame count must be a whole number from 0 to " +
-                            std::to_string(MAX_FRAMES) + ", not '" + std::string(words[1]) + "'"};
+                            std::to_string(MAX_FRAMES) + ", not " + Echoed(words[1])};
         }
         command.kind = SimCommandKind::Frames;
         command.count = *count;
@@ -187,8 +193,8 @@ SimCommand ParseCommand(const std::vector<std::string_view>& words) {
         ExpectWords(words, 2, "wait SECONDS");
         std::optional<double> seconds = RealNumber(words[1]);
         if (!seconds || *seconds < 0.0 || *seconds > MAX_WAIT_SECONDS) {
-            throw LineError{"the wait must be a number of seconds from 0 to 10000000, not '" +
-                            std::string(words[1]) + "'"};
+            throw LineError{"the wait must be a number of seconds from 0 to 10000000, not " +
+                            Echoed(words[1])};
         }
         command.kind = SimCommandKind::Wait;
         command.seconds = *seconds;
@@ -215,10 +221,10 @@ SimCommand ParseCommand(const std::vector<std::string_view>& words) {
                                  {"dump", static_cast<int>(SimCommandKind::Dump)}};
         std::optional<int> kind = Lookup(BARE, verb);
         if (!kind) {
-            throw LineError{"unknown command '" + std::string(verb) + "'"};
+            throw LineError{"unknown command " + Echoed(verb)};
         }
         if (words.size() != 1) {
-            throw LineError{"`" + std::string(verb) + "` takes no arguments"};
+            throw LineError{"`" + EchoText(verb) + "` takes no arguments"};
         }
         command.kind = static_cast<SimCommandKind>(*kind);
     }
@@ -293,18 +299,15 @@ SimScript ParseSimScript(std::string_view text) {
 
 std::optional<std::string> ReadSimScriptSource(std::string_view source, std::string_view command,
                                                std::ostream& err) {
-    std::ostringstream text;
-    if (source == "-") {
-        text << std::cin.rdbuf();
-        return text.str();
-    }
-    std::ifstream file{std::string(source), std::ios::binary};
-    if (!file) {
-        err << command << ": cannot read the script " << source << '\n';
+    UserFile file = source == "-" ? ReadUserStream(std::cin, MAX_SETTINGS_OR_SCRIPT_BYTES)
+                                  : ReadUserFile(std::string(source), MAX_SETTINGS_OR_SCRIPT_BYTES);
+    if (!file.text) {
+        err << command << ": cannot read the script "
+            << (source == "-" ? std::string("from standard input") : std::string(source)) << " ("
+            << file.problem << ")\n";
         return std::nullopt;
     }
-    text << file.rdbuf();
-    return text.str();
+    return std::move(file.text);
 }
 
 }  // namespace telvanor

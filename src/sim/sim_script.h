@@ -58,7 +58,9 @@ struct SimScript {
 SimScript ParseSimScript(std::string_view text);
 
 // The text of the script file `source`, or of standard input when it is "-"; nullopt after
-// writing "<command>: cannot read the script FILE" to `err`.
+// writing "<command>: cannot read the script FILE (why)" to `err`. Only a regular file of at
+// most 1 MiB is read (MAX_SETTINGS_OR_SCRIPT_BYTES): a folder, a device or a larger file is
+// refused.
 std::optional<std::string> ReadSimScriptSource(std::string_view source, std::string_view command,
                                                std::ostream& err);
 

@@ -1,8 +1,12 @@
 #include "storage/analytics_outbox.h"
 
+#include <sys/random.h>
+
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <system_error>
 #include <utility>
 
 namespace telvanor {
@@ -35,6 +39,18 @@ constexpr std::string_view OLDEST_SQL =
 // One statement, so that it is its own transaction even while the game's thread writes too.
 constexpr std::string_view REMOVE_SQL =
     "DELETE FROM outbox_event WHERE id IN (SELECT value FROM json_each(?1))";
+constexpr std::string_view REJECT_SQL =
+    "INSERT OR IGNORE INTO outbox_rejected "
+    "(seq, id, session, service, kind, name, value, params, time, status) "
+    "SELECT seq, id, session, service, kind, name, value, params, time, ?2 FROM outbox_event "
+    "WHERE id IN (SELECT value FROM json_each(?1))";
+constexpr std::string_view TRIM_REJECTED_SQL =
+    "DELETE FROM outbox_rejected WHERE seq IN (SELECT seq FROM outbox_rejected ORDER BY seq DESC "
+    "LIMIT -1 OFFSET ?1)";
+constexpr std::string_view REJECTED_SQL =
+    "SELECT seq, id, session, service, kind, name, value, params, time, status "
+    "FROM outbox_rejected ORDER BY seq";
+constexpr std::string_view REJECTED_COUNT_SQL = "SELECT count(*) FROM outbox_rejected";
 constexpr std::string_view COUNT_SQL = "SELECT count(*) FROM outbox_event";
 constexpr std::string_view DROPPED_SQL = "SELECT value FROM outbox_counter WHERE name = 'dropped'";
 
@@ -45,6 +61,23 @@ std::int64_t QueryInt(Statement& statement) {
     }
     statement.Reset();
     return value;
+}
+
+// The event of a row of `seq, id, session, service, kind, name, value, params, time`.
+OutboxEvent EventOfRow(const Statement& row) {
+    OutboxEvent event;
+    event.seq = row.ColumnInt(0);
+    event.id = row.ColumnText(1);
+    event.session = row.ColumnText(2);
+    event.service = row.ColumnText(3);
+    event.kind = row.ColumnText(4);
+    event.name = row.ColumnText(5);
+    if (!row.ColumnIsNull(6)) {
+        event.value = row.ColumnReal(6);
+    }
+    event.paramsJson = row.ColumnText(7);
+    event.timeMicroseconds = row.ColumnInt(8);
+    return event;
 }
 
 }  // namespace
@@ -82,6 +115,23 @@ std::string JsonString(std::string_view text) {
     return json;
 }
 
+namespace {
+
+// The ids as a JSON array, for json_each.
+std::string JsonArrayOf(std::span<const std::string> ids) {
+    std::string array = "[";
+    for (const std::string& id : ids) {
+        if (array.size() > 1) {
+            array += ',';
+        }
+        array += JsonString(id);
+    }
+    array += ']';
+    return array;
+}
+
+}  // namespace
+
 std::string ToJson(const OutboxEvent& event) {
     std::string json = "{\"id\":" + JsonString(event.id);
     json += ",\"session\":" + JsonString(event.session);
@@ -90,7 +140,11 @@ std::string ToJson(const OutboxEvent& event) {
     json += ",\"name\":" + JsonString(event.name);
     json += ",\"value\":" + (event.value ? FormatDouble(*event.value) : std::string("null"));
     json += ",\"params\":" + event.paramsJson;
-    json += ",\"time\":" + std::to_string(event.timeMicroseconds) + "}";
+    json += ",\"time\":" + std::to_string(event.timeMicroseconds);
+    if (event.rejectedWith != 0) {
+        json += ",\"rejected\":" + std::to_string(event.rejectedWith);
+    }
+    json += "}";
     return json;
 }
 
@@ -99,22 +153,38 @@ AnalyticsOutbox::AnalyticsOutbox(std::shared_ptr<Database> database, const WallC
     : database_(std::move(database)),
       clock_(clock),
       cap_(cap),
-      random_(std::random_device{}()),
       insert_(*database_, INSERT_SQL),
       trim_(*database_, TRIM_SQL),
       addDropped_(*database_, ADD_DROPPED_SQL),
       oldest_(*database_, OLDEST_SQL),
       remove_(*database_, REMOVE_SQL),
       count_statement_(*database_, COUNT_SQL),
-      dropped_(*database_, DROPPED_SQL) {
-    session_ = NewId();
+      dropped_(*database_, DROPPED_SQL),
+      reject_(*database_, REJECT_SQL),
+      trimRejected_(*database_, TRIM_REJECTED_SQL),
+      rejected_(*database_, REJECTED_SQL),
+      rejectedCount_(*database_, REJECTED_COUNT_SQL) {
+    session_ = NewEventId();
     count_ = QueryInt(count_statement_);
 }
 
-std::string AnalyticsOutbox::NewId() {
-    // 128 random bits in the layout of a version 4 UUID.
-    std::uint64_t high = random_();
-    std::uint64_t low = random_();
+std::string NewEventId() {
+    // 122 bits from the kernel's random source for every id, in the layout of a version 4
+    // UUID; no seeded generator, so two games never share ids.
+    std::array<unsigned char, 16> bytes{};
+    for (std::size_t got = 0; got < bytes.size();) {
+        const ssize_t n = ::getrandom(bytes.data() + got, bytes.size() - got, 0);
+        if (n < 0 && errno != EINTR) {
+            throw std::system_error(errno, std::generic_category(), "getrandom");
+        }
+        got += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        high = (high << 8) | bytes[i];
+        low = (low << 8) | bytes[i + 8];
+    }
     high = (high & 0xFFFFFFFFFFFF0FFFULL) | 0x0000000000004000ULL;
     low = (low & 0x3FFFFFFFFFFFFFFFULL) | 0x8000000000000000ULL;
     std::array<char, 40> text{};
@@ -128,7 +198,24 @@ std::string AnalyticsOutbox::NewId() {
 }
 
 void AnalyticsOutbox::Record(ServiceCall call) {
-    const std::lock_guard lock(mutex_);
+    std::int64_t waiting = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        RecordLocked(call);
+        waiting = count_;
+    }
+    const std::lock_guard lock(listenerMutex_);
+    if (listener_) {
+        listener_(waiting);
+    }
+}
+
+void AnalyticsOutbox::SetAppendListener(std::function<void(std::int64_t waiting)> listener) {
+    const std::lock_guard lock(listenerMutex_);
+    listener_ = std::move(listener);
+}
+
+void AnalyticsOutbox::RecordLocked(const ServiceCall& call) {
     try {
         // An append is committed to the write-ahead log without its own flush: a killed game
         // loses nothing (the log is in the system's cache), a power cut loses at most the events
@@ -162,7 +249,7 @@ void AnalyticsOutbox::Append(const ServiceCall& call) {
                                  : call.name;
     const auto time = clock_.UtcNow().time_since_epoch().count();
 
-    insert_.BindText(1, NewId());
+    insert_.BindText(1, NewEventId());
     insert_.BindText(2, session_);
     insert_.BindText(3, ServiceName(call.service));
     insert_.BindText(4, call.operation);
@@ -208,42 +295,67 @@ std::vector<OutboxEvent> AnalyticsOutbox::Oldest(std::size_t count) {
     const std::lock_guard lock(mutex_);
     std::vector<OutboxEvent> events;
     oldest_.BindInt(1, static_cast<std::int64_t>(count));
+    const ResetOnExit reset(oldest_);
+    while (oldest_.Step()) {
+        events.push_back(EventOfRow(oldest_));
+    }
+    return events;
+}
+
+std::vector<OutboxEvent> AnalyticsOutbox::Rejected() {
+    const std::lock_guard lock(mutex_);
+    std::vector<OutboxEvent> events;
+    const ResetOnExit reset(rejected_);
+    while (rejected_.Step()) {
+        events.push_back(EventOfRow(rejected_));
+        events.back().rejectedWith = static_cast<int>(rejected_.ColumnInt(9));
+    }
+    return events;
+}
+
+std::int64_t AnalyticsOutbox::RejectedCount() {
+    const std::lock_guard lock(mutex_);
+    return QueryInt(rejectedCount_);
+}
+
+void AnalyticsOutbox::Reject(std::span<const std::string> ids, int status) {
+    if (ids.empty()) {
+        return;
+    }
+    const std::string array = JsonArrayOf(ids);
+    const std::lock_guard lock(mutex_);
+    const auto writes = database_->LockWrites();
+    database_->Execute("BEGIN");
     try {
-        while (oldest_.Step()) {
-            OutboxEvent event;
-            event.seq = oldest_.ColumnInt(0);
-            event.id = oldest_.ColumnText(1);
-            event.session = oldest_.ColumnText(2);
-            event.service = oldest_.ColumnText(3);
-            event.kind = oldest_.ColumnText(4);
-            event.name = oldest_.ColumnText(5);
-            if (!oldest_.ColumnIsNull(6)) {
-                event.value = oldest_.ColumnReal(6);
-            }
-            event.paramsJson = oldest_.ColumnText(7);
-            event.timeMicroseconds = oldest_.ColumnInt(8);
-            events.push_back(std::move(event));
+        {
+            const ResetOnExit resetReject(reject_);
+            reject_.BindText(1, array);
+            reject_.BindInt(2, status);
+            reject_.Step();
         }
+        {
+            const ResetOnExit resetRemove(remove_);
+            remove_.BindText(1, array);
+            remove_.Step();
+        }
+        {
+            const ResetOnExit resetTrim(trimRejected_);
+            trimRejected_.BindInt(1, static_cast<std::int64_t>(cap_));
+            trimRejected_.Step();
+        }
+        database_->Execute("COMMIT");
     } catch (...) {
-        oldest_.Reset();
+        database_->Execute("ROLLBACK");
         throw;
     }
-    oldest_.Reset();
-    return events;
+    count_ = QueryInt(count_statement_);
 }
 
 void AnalyticsOutbox::Remove(std::span<const std::string> ids) {
     if (ids.empty()) {
         return;
     }
-    std::string array = "[";
-    for (const std::string& id : ids) {
-        if (array.size() > 1) {
-            array += ',';
-        }
-        array += JsonString(id);
-    }
-    array += ']';
+    const std::string array = JsonArrayOf(ids);
     const std::lock_guard lock(mutex_);
     const auto writes = database_->LockWrites();
     remove_.BindText(1, array);

@@ -2,10 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,9 +30,14 @@ struct OutboxEvent {
     std::optional<double> value;
     std::string paramsJson;             // a JSON object of texts
     std::int64_t timeMicroseconds = 0;  // since 1970-01-01 UTC
+    int rejectedWith = 0;               // set aside: the HTTP status the collector refused it with
 
     bool operator==(const OutboxEvent&) const = default;
 };
+
+// A new id for an event or a session: 122 random bits from getrandom, as a version 4 UUID
+// ("xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx").
+std::string NewEventId();
 
 // The event as one line of JSON, as `telvanor analytics dump` prints it and the sender posts it.
 std::string ToJson(const OutboxEvent& event);
@@ -62,6 +67,16 @@ class AnalyticsOutbox final : public ServiceCallSink {
     std::vector<OutboxEvent> Oldest(std::size_t count);
     // Deletes the events with these ids (those the collector accepted); unknown ids are skipped.
     void Remove(std::span<const std::string> ids);
+    // Moves the events with these ids out of the way (the collector refused them for good with
+    // HTTP `status`), so the next events go; they are kept, up to the cap, oldest dropped first.
+    void Reject(std::span<const std::string> ids, int status);
+    // The events set aside, oldest first, and how many there are.
+    std::vector<OutboxEvent> Rejected();
+    std::int64_t RejectedCount();
+
+    // Called after each append with the number of events waiting, on the appending thread and
+    // outside the outbox's lock (the sender's wake-up); empty to stop.
+    void SetAppendListener(std::function<void(std::int64_t waiting)> listener);
 
     std::int64_t Count();
     // Events dropped for the cap since the outbox was made, over every run.
@@ -70,14 +85,13 @@ class AnalyticsOutbox final : public ServiceCallSink {
     const std::string& Session() const { return session_; }
 
   private:
-    std::string NewId();
+    void RecordLocked(const ServiceCall& call);
     void Append(const ServiceCall& call);
 
     std::shared_ptr<Database> database_;
     const WallClock& clock_;
     std::size_t cap_;
     mutable std::mutex mutex_;  // one user of the statements at a time: game or sender thread
-    std::mt19937_64 random_;
     std::string session_;
     std::int64_t count_ = 0;
     std::int64_t appendFailures_ = 0;
@@ -88,6 +102,12 @@ class AnalyticsOutbox final : public ServiceCallSink {
     Statement remove_;
     Statement count_statement_;
     Statement dropped_;
+    Statement reject_;
+    Statement trimRejected_;
+    Statement rejected_;
+    Statement rejectedCount_;
+    std::mutex listenerMutex_;
+    std::function<void(std::int64_t)> listener_;
 };
 
 }  // namespace telvanor

@@ -31,7 +31,7 @@ namespace {
 
 // The file's schema history, oldest first. A step that has shipped never changes: a new
 // table (the analytics outbox, the notification schedule) comes as a new step at the end.
-constexpr std::array<std::string_view, 3> GAME_SCHEMA = {
+constexpr std::array<std::string_view, 4> GAME_SCHEMA = {
     // STRICT and the CHECK keep the table to what the preference store can return: a text
     // key and a 32-bit value, whatever else might write to the file.
     R"sql(CREATE TABLE preference (
@@ -89,6 +89,21 @@ constexpr std::array<std::string_view, 3> GAME_SCHEMA = {
               id INTEGER NOT NULL,
               PRIMARY KEY (server, server_id)
           ) STRICT, WITHOUT ROWID;)sql",
+    // Events the collector refused for good (a 4xx other than 408, 429 and 413), set aside so
+    // that delivery goes on with the next: kept as they were, with the HTTP status, for
+    // `telvanor analytics dump --rejected`. `seq` is the event's place in the outbox.
+    R"sql(CREATE TABLE outbox_rejected (
+              seq INTEGER PRIMARY KEY NOT NULL,
+              id TEXT NOT NULL UNIQUE,
+              session TEXT NOT NULL,
+              service TEXT NOT NULL,
+              kind TEXT NOT NULL,
+              name TEXT NOT NULL,
+              value REAL,
+              params TEXT NOT NULL,
+              time INTEGER NOT NULL,
+              status INTEGER NOT NULL
+          ) STRICT;)sql",
 };
 
 constexpr std::string_view SQLITE_MAGIC{"SQLite format 3\0", 16};
@@ -206,6 +221,46 @@ bool IsInUse(const SqliteFailure& failure) {
     return (failure.code & 0xFF) == SQLITE_BUSY || (failure.code & 0xFF) == SQLITE_LOCKED;
 }
 
+// The process holding SQLite's lock on the file (its locks sit in the bytes from 1 GiB on), or 0
+// when none is found: the lock is this process's own or not a record lock.
+pid_t LockHolder(const fs::path& file) {
+    constexpr off_t LOCK_BYTES = 0x40000000;
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return 0;
+    }
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = LOCK_BYTES;
+    lock.l_len = 512;
+    const bool asked = ::fcntl(descriptor, F_GETLK, &lock) == 0;
+    ::close(descriptor);
+    return asked && lock.l_type != F_UNLCK ? lock.l_pid : 0;
+}
+
+// Who holds the file: another copy of this game (any build of it), or another program.
+std::string InUseBy(const fs::path& file, bool& byTelvanor) {
+    byTelvanor = true;
+    const pid_t holder = LockHolder(file);
+    if (holder == 0) {
+        return "is in use by another running copy of Telvanor";
+    }
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/" + std::to_string(holder) + "/exe", error);
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (!program.empty() &&
+        (program == self || program.filename().string().starts_with("telvanor"))) {
+        return "is in use by another running copy of Telvanor (process " + std::to_string(holder) +
+               ")";
+    }
+    byTelvanor = false;
+    return "is in use by another program (" +
+           (program.empty() ? std::string("process ")
+                            : program.filename().string() + ", process ") +
+           std::to_string(holder) + "), which holds a lock on it; close that program first";
+}
+
 std::string RefusalFor(const SqliteFailure& failure) {
     switch (failure.code & 0xFF) {
         case SQLITE_BUSY:
@@ -222,6 +277,16 @@ std::string RefusalFor(const SqliteFailure& failure) {
         default:
             return "cannot be opened (" + failure.message + ")";
     }
+}
+
+// The refusal of a failed opening, naming who holds a file in use.
+[[noreturn]] void RefuseOpening(const fs::path& file, const SqliteFailure& failure) {
+    if (IsInUse(failure)) {
+        bool byTelvanor = true;
+        const std::string problem = InUseBy(file, byTelvanor);
+        Refuse(file, problem, byTelvanor);
+    }
+    Refuse(file, RefusalFor(failure));
 }
 
 std::uint32_t BigEndian32(const unsigned char* bytes) {
@@ -261,6 +326,10 @@ void CheckHeader(const fs::path& file) {
         (std::uintmax_t{header[PAGE_SIZE_OFFSET]} << 8) | header[PAGE_SIZE_OFFSET + 1];
     if (pageSize == 1) {
         pageSize = 65536;  // how the header writes the largest page size
+    }
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) {
+        Refuse(file, "is damaged: its header gives a page size of " + std::to_string(pageSize) +
+                         " bytes, which no database has (a power of two from 512 to 65536)");
     }
     if (size < pageSize) {
         Refuse(file, "is truncated: at " + std::to_string(size) +
@@ -683,7 +752,7 @@ void Database::OpenExisting(std::span<const std::string_view> schemaSteps) {
         connection_.reset(raw);
         if (result != SQLITE_OK) {
             const SqliteFailure failure{result, SqliteDetail(raw)};
-            Refuse(file_, RefusalFor(failure), IsInUse(failure));
+            RefuseOpening(file_, failure);
         }
         sqlite3_busy_timeout(raw, static_cast<int>(BUSY_WAIT.count()));
         Validate(schemaSteps);
@@ -741,7 +810,7 @@ void Database::Validate(std::span<const std::string_view> schemaSteps) {
             Upgrade(version, schemaSteps);
         }
     } catch (const SqliteFailure& failure) {
-        Refuse(file_, RefusalFor(failure), IsInUse(failure));
+        RefuseOpening(file_, failure);
     } catch (const std::logic_error&) {  // std::stoll on a pragma's answer
         Refuse(file_, "is damaged: its header cannot be read");
     }

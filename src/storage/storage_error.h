@@ -18,7 +18,7 @@ class StorageError : public std::runtime_error {
           inUse_(inUse) {}
 
     const std::filesystem::path& File() const { return file_; }
-    // The file is fine but another running copy of the game holds it.
+    // The file is fine but another running copy of the game holds it (not another program).
     bool InUse() const { return inUse_; }
 
   private:

@@ -20,6 +20,9 @@ constexpr std::string_view BAD_SCRIPT = TELVANOR_SOURCE_DIR "/tests/sim/scripts/
 constexpr std::string_view BAD_SCRIPT_LINE =
     TELVANOR_SOURCE_DIR "/tests/sim/scripts/bad_line.sim:3: unknown ";
 
+// Far more swipes than the headless shortcut takes, refused before anything runs.
+const std::string TOO_MANY_SWIPES(100'000, 'L');
+
 TEST(BadArgumentsTest, EveryCommandAnswersWithOneLineAndStatusTwo) {
     struct Case {
         std::vector<std::string_view> args;
@@ -68,6 +71,7 @@ TEST(BadArgumentsTest, EveryCommandAnswersWithOneLineAndStatusTwo) {
         {{"play", "--screenshot", "a.png", "--script", "a.sim", "--seconds", "3"},
          "telvanor play: "},
         {{"play", "--screenshot", "a.png", "--script", "/no/such/dir/a.sim"}, "telvanor play: "},
+        {{"play", "--screenshot", "a.png", "--swipes", TOO_MANY_SWIPES}, "telvanor play: "},
         // A bad line is refused before any window opens, under the file's name.
         {{"play", "--screenshot", "a.png", "--script", BAD_SCRIPT}, BAD_SCRIPT_LINE},
         {{"analytics"}, "telvanor analytics: "},

@@ -246,5 +246,94 @@ TEST_F(Sender, AKilledGameLosesNoEventAndDuplicatesKeepTheirIds) {
     }
 }
 
+// How many events each body the collector got held.
+std::vector<int> BatchSizes(const std::vector<std::string>& bodies) {
+    std::vector<int> sizes;
+    for (const std::string& body : bodies) {
+        int events = 0;
+        for (std::size_t at = body.find("{\"id\":"); at != std::string::npos;
+             at = body.find("{\"id\":", at + 1)) {
+            ++events;
+        }
+        sizes.push_back(events);
+    }
+    return sizes;
+}
+
+TEST(EventIds, AreVersionFourUuidsThatNeverRepeat) {
+    std::set<std::string> ids;
+    for (int i = 0; i < 100000; ++i) {
+        const std::string id = NewEventId();
+        ASSERT_EQ(id.size(), 36U);
+        ASSERT_EQ(id[14], '4') << id;
+        ASSERT_NE(std::string("89ab").find(id[19]), std::string::npos) << id;
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 100000U);
+    // Two outboxes made at the same moment (as two games seeded alike) share no ids.
+    testing::TempFolder folder;
+    FixedWallClock clock{UtcTime{std::chrono::seconds(1700000000)}, {}};
+    AnalyticsOutbox first(std::make_shared<Database>(folder / "a.db"), clock);
+    AnalyticsOutbox second(std::make_shared<Database>(folder / "b.db"), clock);
+    EXPECT_NE(first.Session(), second.Session());
+}
+
+TEST_F(Sender, RetriesTimeoutsAndBusyAnswersHalvesOn413AndSetsAsideWhatIsRefused) {
+    AnalyticsOutbox outbox(Open(), clock_);
+    Fill(outbox, 250);
+    collector_.QueueReplies({{503, ""},
+                             {429, "Retry-After: 1\r\n"},
+                             {408, ""},
+                             {413, ""},  // 100 too many: 50 go
+                             {400, ""},  // these 50 never will
+                             {200, ""}});
+    SenderOptions options = Options();
+    options.longestRetry = 2000ms;
+    const auto started = std::chrono::steady_clock::now();
+    AnalyticsSender sender(outbox, options);
+    EXPECT_TRUE(Eventually([&] { return outbox.Count() == 0; }));
+    sender.Close();
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 1000ms) << "Retry-After was honoured";
+    EXPECT_EQ(BatchSizes(collector_.Bodies()),
+              (std::vector<int>{100, 100, 100, 100, 50, 50, 50, 50, 50}));
+    EXPECT_EQ(outbox.RejectedCount(), 50);
+    const std::vector<OutboxEvent> rejected = outbox.Rejected();
+    ASSERT_EQ(rejected.size(), 50U);
+    EXPECT_EQ(rejected.front().rejectedWith, 400);
+    EXPECT_THAT(ToJson(rejected.front()), HasSubstr("\"rejected\":400"));
+    EXPECT_EQ(rejected.front().name, "floor:0");  // the first half of the batch found too large
+}
+
+TEST_F(Sender, NewEventsWakeTheSenderAtMostOnceASecondOrAtOnceForAWholeBatch) {
+    AnalyticsOutbox outbox(Open(), clock_);
+    SenderOptions options = Options();
+    options.idleCheck = 60000ms;  // only the appends wake it
+    options.appendBatching = 300ms;
+    auto sender = std::make_unique<AnalyticsSender>(outbox, options);
+    std::this_thread::sleep_for(50ms);
+    RecordingAnalyticsClient analytics(outbox);
+    for (int i = 0; i < 5; ++i) {
+        analytics.SendDesignEvent("a", i);
+    }
+    EXPECT_TRUE(Eventually([&] { return outbox.Count() == 0; }));
+    EXPECT_EQ(BatchSizes(collector_.Bodies()), std::vector<int>{5}) << "five appends, one request";
+
+    sender->Close();
+
+    // A whole batch goes at once, not after the batching time.
+    options.appendBatching = 60000ms;
+    AnalyticsSender slow(outbox, options);
+    std::this_thread::sleep_for(100ms);
+    const auto sent = std::chrono::steady_clock::now();
+    Fill(outbox, 100);
+    EXPECT_TRUE(Eventually([&] { return outbox.Count() == 0; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 5000ms);
+
+    // Closing sends what waits.
+    analytics.SendDesignEvent("last", 1);
+    slow.Close();
+    EXPECT_EQ(outbox.Count(), 0) << "the last session's events wait for the next launch";
+}
+
 }  // namespace
 }  // namespace telvanor

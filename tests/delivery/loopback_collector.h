@@ -10,9 +10,11 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace telvanor::testing {
@@ -48,7 +50,17 @@ class LoopbackCollector {
     LoopbackCollector& operator=(const LoopbackCollector&) = delete;
 
     std::string Address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/events"; }
-    void SetAnswer(Answer answer) { answer_ = answer; }
+    void SetAnswer(Answer answer) {
+        const std::lock_guard lock(mutex_);
+        answer_ = answer;
+        replies_.clear();
+    }
+    // The next answers, one a request, each an HTTP status with extra header lines ("" or
+    // "Retry-After: 1\r\n"); once they are used up, the answer set by SetAnswer.
+    void QueueReplies(std::vector<std::pair<int, std::string>> replies) {
+        const std::lock_guard lock(mutex_);
+        replies_.insert(replies_.end(), replies.begin(), replies.end());
+    }
     // Runs on the collector's thread once a body is in, before the answer (`answered` false),
     // and once more after it (`answered` true).
     void OnRequest(std::function<void(bool answered)> hook) {
@@ -106,16 +118,21 @@ class LoopbackCollector {
             return;
         }
         std::function<void(bool)> hook;
+        std::optional<std::pair<int, std::string>> queued;
         {
             const std::lock_guard lock(mutex_);
             bodies_.push_back(request.substr(request.find("\r\n\r\n") + 4));
             hook = hook_;
+            if (!replies_.empty()) {
+                queued = replies_.front();
+                replies_.erase(replies_.begin());
+            }
         }
         if (hook) {
             hook(false);
         }
         const Answer answer = answer_;
-        if (answer == Answer::Silent) {
+        if (!queued && answer == Answer::Silent) {
             const auto silenceEnd = std::chrono::steady_clock::now() + LONGEST_SILENCE;
             while (!stop_ && std::chrono::steady_clock::now() < silenceEnd) {
                 pollfd closed{connection, POLLIN, 0};
@@ -126,7 +143,9 @@ class LoopbackCollector {
             return;
         }
         const std::string reply =
-            answer == Answer::Accept
+            queued ? "HTTP/1.1 " + std::to_string(queued->first) + " Told\r\n" + queued->second +
+                         "Content-Length: 0\r\nConnection: close\r\n\r\n"
+            : answer == Answer::Accept
                 ? "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
                 : "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
                   "Connection: close\r\n\r\n";
@@ -140,6 +159,7 @@ class LoopbackCollector {
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<Answer> answer_{Answer::Accept};
+    std::vector<std::pair<int, std::string>> replies_;
     mutable std::mutex mutex_;
     std::function<void(bool)> hook_;
     std::vector<std::string> bodies_;

@@ -170,6 +170,19 @@ TEST_F(ScreenshotTest, HomeScreenShowsSkyBuildingAndButtons) {
     EXPECT_GT(play[1], play[2] + 60);
 }
 
+TEST_F(ScreenshotTest, ThePictureAndItsProbesReplaceLinksPlantedThere) {
+    const std::filesystem::path victim = dir / "victim.txt";
+    std::ofstream(victim) << "keep me";
+    const std::filesystem::path shot = dir / "shot.png";
+    std::filesystem::create_symlink(victim, shot);
+    std::filesystem::create_symlink(victim, dir / "shot.png.windows");
+    const Picture home = Shoot({"--seconds", "1"});
+    EXPECT_EQ(home.width, 270);
+    EXPECT_FALSE(std::filesystem::is_symlink(shot));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "shot.png.windows"));
+    EXPECT_EQ(ReadText(victim), "keep me");
+}
+
 TEST_F(ScreenshotTest, FloorShowsCleanAndDirtyWindowsApart) {
     const Picture floor = Shoot({"--floor", "1", "--play", "--swipes", "RU", "--seconds", "8"});
     ASSERT_EQ(floor.width, 270);

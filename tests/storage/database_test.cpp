@@ -1,5 +1,6 @@
 #include "storage/database.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -220,6 +222,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "truncated"},
         BadFile{"CutInsideTheHeader", [](const fs::path& f) { CutOurs(f, 60); }, "truncated"},
         BadFile{"CutInsideTheFirstPage", [](const fs::path& f) { CutOurs(f, 1000); }, "truncated"},
+        BadFile{"PageSizeByteDamaged",
+                [](const fs::path& f) {
+                    MakeOurs(f);
+                    std::string bytes = ReadBytes(f);
+                    bytes[16] = '\x12';  // a page size of 0x1200 bytes
+                    WriteBytes(f, bytes);
+                },
+                "is damaged: its header gives a page size of 4608 bytes"},
         BadFile{"CutAfterTheFirstPage", [](const fs::path& f) { CutOurs(f, PAGE); }, "is damaged"},
         BadFile{"CutInHalf", CutOursInHalf, "is damaged"},
         BadFile{"SecondPageScribbled",
@@ -240,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const fs::path& f) { MakeForeign(f, 0x12345678, true); },
                 "its application id is 0x12345678"},
         BadFile{"FromANewerVersion", [](const fs::path& f) { MakeNewer(f, false); },
-                "newer version of Telvanor (data version 4; this version reads up to 3)"},
+                "newer version of Telvanor (data version 5; this version reads up to 4)"},
         BadFile{"FromANewerVersionWithAnUnappliedLog",
                 [](const fs::path& f) { MakeNewer(f, true); }, "newer version of Telvanor"},
         BadFile{"AFolder", [](const fs::path& f) { fs::create_directory(f); }, "is a folder"},
@@ -460,6 +470,58 @@ TEST(Database, OfTwoCopiesStartedAtOnceOneRunsAndTheOtherIsToldTheFileIsInUse) {
         EXPECT_EQ(refused, 0);
         EXPECT_EQ(unopenable, 0);
     }
+}
+
+TEST(Database, NamesAnotherProgramThatHoldsTheFilesLock) {
+    TempFolder folder;
+    const fs::path file = folder / "telvanor.db";
+    { Database made(file); }
+    // Another program (here `sleep`, which keeps the lock its starter took) holds SQLite's
+    // write lock on the file, as a tool in the middle of a write does.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(file.c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000000;
+        lock.l_len = 512;
+        if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0) {
+            ::_exit(1);
+        }
+        ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+        ::_exit(1);
+    }
+    // Until the lock is there.
+    for (int tries = 0; tries < 500; ++tries) {
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000000;
+        lock.l_len = 512;
+        ::fcntl(fd, F_GETLK, &lock);
+        ::close(fd);
+        if (lock.l_type != F_UNLCK) {
+            break;
+        }
+        ::usleep(10000);
+    }
+    try {
+        Database second(file);
+        ADD_FAILURE() << "opened a file another program holds";
+    } catch (const StorageError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("in use by another program (sleep, process " +
+                               std::to_string(child) + ")"),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(message.find("copy of Telvanor"), std::string::npos) << message;
+        EXPECT_FALSE(error.InUse());
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_NO_THROW(Database again(file));
 }
 
 TEST(Database, CreatesItsFolderAndACompleteFileInOneStep) {

@@ -20,8 +20,9 @@ int main(int argc, char** argv) {
                   << text << "'\n";
         return 2;
     }
-    if (!telvanor::WritePng(argv[1], size, size, telvanor::PaintAppIcon(size))) {
-        std::cerr << "telvanor_icon: cannot write " << argv[1] << '\n';
+    if (const auto problem =
+            telvanor::WritePng(argv[1], size, size, telvanor::PaintAppIcon(size))) {
+        std::cerr << "telvanor_icon: cannot write " << argv[1] << ": " << *problem << '\n';
         return 1;
     }
     return 0;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Reading the files a player or designer names (settings, scripts, floors and ways files) and
+// writing the files the commands make, the same careful way everywhere: only regular files are
+// read, never more than a cap; a file is replaced whole or not at all; text from a file that
+// goes back into a message is made safe for the terminal.
+namespace telvanor {
+
+// The largest settings file or script read: far beyond any real one.
+inline constexpr std::uintmax_t MAX_SETTINGS_OR_SCRIPT_BYTES = 1U << 20;  // 1 MiB
+// The largest floors or ways file read: the game's own are about 20 KiB; this allows several
+// hundred times as many floors, each as large as its bounds let it be.
+inline constexpr std::uintmax_t MAX_FLOORS_OR_WAYS_BYTES = 16U << 20;  // 16 MiB
+
+// The contents of a file, or why there are none.
+struct UserFile {
+    std::optional<std::string> text;
+    std::string problem;   // "it is a folder, not a file", "no such file", ...
+    bool missing = false;  // there is nothing at the path
+};
+
+// The whole contents of the regular file at `path`, at most `limit` bytes. A folder, a device,
+// a pipe or a socket is not read at all (so /dev/zero or a FIFO never hangs the reader), nor a
+// file larger than `limit`.
+UserFile ReadUserFile(const std::filesystem::path& path, std::uintmax_t limit);
+// The same from a stream (standard input), which may be a pipe: read up to `limit` bytes.
+UserFile ReadUserStream(std::istream& in, std::uintmax_t limit);
+
+// "1 MiB", "16 MiB", "512 bytes": a limit in words.
+std::string SizeInWords(std::uintmax_t bytes);
+
+// Replaces `target` with `bytes` in one step: they go to a new temporary file in the same
+// folder, which is flushed to the disk and renamed over the target. A link at the target is
+// replaced by the file, never followed. Returns why it failed (nothing is left behind then,
+// and the old file is as it was), or nothing.
+std::optional<std::string> WriteFileReplacing(const std::filesystem::path& target,
+                                              std::string_view bytes);
+
+// The longest part of a line a message repeats.
+inline constexpr std::size_t MAX_ECHOED_CHARACTERS = 80;
+
+// Text taken from a file or an argument, ready to go into a message: control characters (ESC,
+// NUL, ...) written as \e, \0, \xNN, and cut after 80 characters with "..." so a huge line
+// gives a short message (`limit` characters for text that is not one line of a file).
+std::string EchoText(std::string_view text, std::size_t limit = MAX_ECHOED_CHARACTERS);
+
+// The most problems a command lists before it says how many more there are.
+inline constexpr std::size_t MAX_LISTED_PROBLEMS = 20;
+
+// Writes the problems one a line, the first 20 of them and then "and N more problems".
+void WriteProblems(std::ostream& err, const std::vector<std::string>& problems);
+
+}  // namespace telvanor
