@@ -6,7 +6,8 @@ include(GNUInstallDirs)
 file(RELATIVE_PATH telvanor_installed_data
      ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/telvanor)
 target_compile_definitions(telvanor_cli PRIVATE
-    TELVANOR_INSTALLED_DATA_DIR="${telvanor_installed_data}")
+    TELVANOR_INSTALLED_DATA_DIR="${telvanor_installed_data}"
+    TELVANOR_INSTALLED_FULL_DATA_DIR="${CMAKE_INSTALL_FULL_DATADIR}/telvanor")
 
 # The icon, painted by our own code at the sizes desktops look for.
 add_executable(telvanor_icon src/desktop/icon/main.cpp)

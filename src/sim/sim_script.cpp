@@ -307,4 +307,8 @@ std::optional<std::string> ReadSimScriptSource(std::string_view source, std::str
     return text.str();
 }
 
+std::string SimScriptName(std::string_view source) {
+    return source == "-" ? "standard input" : std::string(source);
+}
+
 }  // namespace telvanor
