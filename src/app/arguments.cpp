@@ -76,10 +76,18 @@ std::string UnknownOptionReason(const std::vector<OptionSpec>& options, std::str
 }
 
 void PrintOptionLine(const OptionSpec& option, std::ostream& out) {
-    std::string left = option.letter != 0 ? std::string("  -") + option.letter + ", " : "      ";
-    left += OptionName(option);
+    // Built by appends: g++ 12 sees a false overlap in `"  -" + letter + ", "` at -O2.
+    std::string left = "  ";
+    if (option.letter != 0) {
+        left.push_back('-');
+        left.push_back(option.letter);
+        left.append(", ");
+    } else {
+        left.append("    ");
+    }
+    left.append("--").append(option.name);
     if (!option.value.empty()) {
-        left += "=" + std::string(option.value);
+        left.append("=").append(option.value);
     }
     if (left.size() + 2 > HELP_COLUMN) {
         out << left << '\n' << std::string(HELP_COLUMN, ' ');
@@ -257,7 +265,7 @@ std::optional<ParsedArguments> ParseArguments(const CommandSpec& spec,
 
 void PrintHelp(const CommandSpec& spec, std::ostream& out) {
     for (std::size_t i = 0; i < spec.usages.size(); ++i) {
-        out << (i == 0 ? "Usage: " : "       ") << spec.path;
+        out << (i == 0 ? "Usage: " : "  or:  ") << spec.path;
         if (!spec.usages[i].empty()) {
             out << ' ' << spec.usages[i];
         }
