@@ -1,8 +1,13 @@
 # Helpers shared by every target of the project.
 
+# Warnings are errors only when TELVANOR_WERROR is on, as the presets have it: a packager's
+# plain build with other flags or another compiler is not stopped by a new warning.
 function(telvanor_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-                                             -Woverloaded-virtual -Wimplicit-fallthrough -Werror)
+                                             -Woverloaded-virtual -Wimplicit-fallthrough)
+    if(TELVANOR_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
 endfunction()
 
 # A static library made of every .cpp under the given source folders, except main.cpp.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/arguments.h"
 #include "app/commands.h"
 #include "delivery/analytics_sender.h"
 #include "platform/wall_clock.h"
@@ -21,19 +22,61 @@ namespace telvanor {
 
 namespace {
 
-constexpr std::string_view USAGE =
-    "Usage: telvanor analytics status|dump|flush [--config FILE] [--database FILE]\n"
-    "       telvanor analytics dump --rejected [--config FILE] [--database FILE]\n"
-    "\n"
-    "  status  how many events wait in the outbox, the oldest of them, how many were\n"
-    "          dropped past the cap and how many the collector refused for good\n"
-    "  dump    every waiting event as one JSON object a line, oldest first; with\n"
-    "          --rejected, the events the collector refused, each with its HTTP status\n"
-    "  flush   send every waiting event to the collector of the settings now; exits 1 when\n"
-    "          the collector did not take them all\n"
-    "\n"
-    "  --config FILE    the settings file (default: $XDG_CONFIG_HOME/telvanor/settings.toml)\n"
-    "  --database FILE  the game's database (default: $XDG_DATA_HOME/telvanor/telvanor.db)\n";
+const std::vector<OptionSpec>& StoreOptions() {
+    static const std::vector<OptionSpec> options = {
+        {"config", "FILE", "the settings file (default:\n$XDG_CONFIG_HOME/telvanor/settings.toml)"},
+        {"database", "FILE", "the game's database (default:\n$XDG_DATA_HOME/telvanor/telvanor.db)"},
+    };
+    return options;
+}
+
+const CommandSpec& AnalyticsSpec() {
+    static const CommandSpec spec = {
+        "telvanor analytics",
+        {"status|dump|flush [--config=FILE] [--database=FILE]"},
+        "The outbox of analytics events that wait for the collector.\n",
+        {},
+        {
+            {"status",
+             "how many events wait, the oldest of them, how many were dropped and\n"
+             "refused"},
+            {"dump", "every waiting event as one JSON object a line, oldest first"},
+            {"flush", "send every waiting event to the collector of the settings now"},
+        },
+    };
+    return spec;
+}
+
+const CommandSpec& ActionSpec(std::string_view action) {
+    static const CommandSpec status = {
+        "telvanor analytics status",
+        {"[--config=FILE] [--database=FILE]"},
+        "How many events wait in the outbox, the oldest of them, how many were dropped past\n"
+        "the cap, and the collector they go to.\n",
+        StoreOptions(),
+    };
+    static const std::vector<OptionSpec> dumpOptions = [] {
+        std::vector<OptionSpec> options = StoreOptions();
+        options.push_back(
+            {"rejected", "", "the events the collector refused, each with its HTTP\nstatus"});
+        return options;
+    }();
+    static const CommandSpec dump = {
+        "telvanor analytics dump",
+        {"[--rejected] [--config=FILE] [--database=FILE]"},
+        "Every waiting event as one JSON object a line, oldest first; with --rejected, the\n"
+        "events the collector refused for good.\n",
+        dumpOptions,
+    };
+    static const CommandSpec flush = {
+        "telvanor analytics flush",
+        {"[--config=FILE] [--database=FILE]"},
+        "Sends every waiting event to the collector of the settings now; exits 1 when the\n"
+        "collector did not take them all.\n",
+        StoreOptions(),
+    };
+    return action == "status" ? status : action == "dump" ? dump : flush;
+}
 
 std::string FormatUtc(std::int64_t microseconds) {
     const std::time_t seconds = static_cast<std::time_t>(microseconds / 1000000);
@@ -114,36 +157,40 @@ int Flush(AnalyticsOutbox& outbox, const GameSettings& settings, std::ostream& o
 }  // namespace
 
 int RunAnalytics(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        out << USAGE;
+    const std::optional<ParsedArguments> group = ParseArguments(AnalyticsSpec(), args, err);
+    if (!group) {
+        return EXIT_BAD_INPUT;
+    }
+    if (group->Has("help")) {
+        PrintHelp(AnalyticsSpec(), out);
         return EXIT_OK;
     }
-    if (args.empty()) {
-        err << "telvanor analytics: say status, dump or flush; see telvanor analytics --help\n";
+    if (group->rest.empty()) {
+        ReportUsageError(AnalyticsSpec(), "say status, dump or flush", err);
         return EXIT_BAD_INPUT;
     }
-    const std::string_view action = args[0];
-    std::optional<std::filesystem::path> config;
-    std::optional<std::filesystem::path> databaseFile;
-    bool rejected = false;
-    for (std::size_t i = 1; i < args.size(); i += 2) {
-        if (args[i] == "--rejected" && action == "dump") {
-            rejected = true;
-            --i;  // a flag without a value
-            continue;
-        }
-        if (i + 1 >= args.size() || (args[i] != "--config" && args[i] != "--database")) {
-            err << "telvanor analytics: unexpected '" << args[i]
-                << "'; see telvanor analytics --help\n";
-            return EXIT_BAD_INPUT;
-        }
-        (args[i] == "--config" ? config : databaseFile) = std::filesystem::path(args[i + 1]);
-    }
-    if (action != "status" && action != "dump" && action != "flush") {
-        err << "telvanor analytics: unknown action '" << action
-            << "'; see telvanor analytics --help\n";
+    const std::optional<std::string_view> found =
+        FindSubcommand(AnalyticsSpec(), group->rest[0], err);
+    if (!found) {
         return EXIT_BAD_INPUT;
     }
+    const std::string_view action = *found;
+    const CommandSpec& spec = ActionSpec(action);
+    const std::optional<ParsedArguments> parsed = ParseArguments(spec, group->rest.subspan(1), err);
+    if (!parsed) {
+        return EXIT_BAD_INPUT;
+    }
+    if (parsed->Has("help")) {
+        PrintHelp(spec, out);
+        return EXIT_OK;
+    }
+    const bool rejected = parsed->Has("rejected");
+    const std::optional<std::string> configText = parsed->Value("config");
+    const std::optional<std::string> databaseText = parsed->Value("database");
+    const std::optional<std::filesystem::path> config =
+        configText ? std::optional<std::filesystem::path>(*configText) : std::nullopt;
+    const std::optional<std::filesystem::path> databaseFile =
+        databaseText ? std::optional<std::filesystem::path>(*databaseText) : std::nullopt;
     const std::optional<GameSettings> settings = LoadSettings(config, err);
     if (!settings) {
         return EXIT_BAD_INPUT;

@@ -7,7 +7,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "app/arguments.h"
 #include "app/commands.h"
 #include "telvanor/version.h"
 
@@ -15,58 +17,66 @@ namespace telvanor {
 
 namespace {
 
-void PrintUsage(std::ostream& out) {
-    out << "Usage: telvanor [COMMAND] [OPTIONS]\n"
-           "\n"
-           "A window cleaner on a crane, a facade of dirty windows, and a swipe that slides him\n"
-           "like a block on ice until something stops him.\n"
-           "\n"
-           "Commands:\n"
-           "  (none)            play the game\n";
-    for (const Command& command : Commands()) {
-        std::string name(command.name);
-        name.resize(std::max<std::size_t>(name.size() + 1, 18), ' ');
-        out << "  " << name << command.summary << '\n';
-    }
-    out << "\n"
-           "Options:\n"
-           "  -h, --help        show this text and exit\n"
-           "  --version         print the app's version and exit\n"
-           "  --config FILE     read the settings from FILE instead of\n"
-           "                    $XDG_CONFIG_HOME/telvanor/settings.toml (see docs/services.md)\n"
-           "\n"
-           "Each command takes --help for its own options.\n";
+const CommandSpec& TopSpec() {
+    static const CommandSpec spec = [] {
+        CommandSpec top = {
+            "telvanor",
+            {"[OPTION]...", "COMMAND [OPTION]... [ARGUMENT]..."},
+            "A window cleaner on a crane, a facade of dirty windows, and a swipe that slides him\n"
+            "like a block on ice until something stops him. Without a command, plays the game\n"
+            "in a window, with the options below.\n",
+            {{"version", "", "print the program's name, version and licence and exit"}},
+        };
+        for (const OptionSpec& option : WindowOptions()) {
+            top.options.push_back(option);
+        }
+        for (const Command& command : Commands()) {
+            top.subcommands.push_back({command.name, command.summary});
+        }
+        return top;
+    }();
+    return spec;
 }
 
 }  // namespace
 
 int RunCli(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-    if (!args.empty()) {
-        std::string_view first = args.front();
-        if (first == "-h" || first == "--help") {
-            PrintUsage(out);
-            return 0;
-        }
-        if (first == "--version") {
-            out << APP_VERSION << '\n';
-            return 0;
-        }
-        if (first == "--config") {
-            if (args.size() != 2) {
-                err << "telvanor: --config takes one settings file; see telvanor --help\n";
-                return 2;
-            }
-            return RunPlay(std::filesystem::path(args[1]), out, err);
-        }
-        for (const Command& command : Commands()) {
-            if (first == command.name) {
-                return command.run(args.subspan(1), out, err);
-            }
-        }
-        err << "telvanor: unknown command or option '" << first << "'; see telvanor --help\n";
-        return 2;
+    const CommandSpec& spec = TopSpec();
+    const std::optional<ParsedArguments> parsed = ParseArguments(spec, args, err);
+    if (!parsed) {
+        return EXIT_BAD_INPUT;
     }
-    return RunPlay(std::nullopt, out, err);
+    if (parsed->Has("help")) {
+        PrintHelp(spec, out);
+        return EXIT_OK;
+    }
+    if (parsed->Has("version")) {
+        out << "telvanor " << RELEASE_VERSION << "\n"
+            << "Copyright (C) " << RELEASE_YEAR << " the Telvanor developers.\n"
+            << "Released under the MIT (Expat) licence: free to use, change and share, with "
+               "NO WARRANTY.\n";
+        return EXIT_OK;
+    }
+    if (parsed->rest.empty()) {
+        return RunPlay(spec, *parsed, out, err);
+    }
+    const std::optional<std::string_view> name = FindSubcommand(spec, parsed->rest.front(), err);
+    if (!name) {
+        return EXIT_BAD_INPUT;
+    }
+    if (!parsed->options.empty()) {
+        ReportUsageError(spec,
+                         "the window's options go without a command; give " + std::string(*name) +
+                             " its options after its name",
+                         err);
+        return EXIT_BAD_INPUT;
+    }
+    for (const Command& command : Commands()) {
+        if (command.name == *name) {
+            return command.run(parsed->rest.subspan(1), out, err);
+        }
+    }
+    return EXIT_BAD_INPUT;
 }
 
 int CheckStandardOutput(int status, std::ostream& out, std::FILE* file, std::ostream& err) {

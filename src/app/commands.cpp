@@ -17,117 +17,97 @@ namespace telvanor {
 
 namespace {
 
-void PrintPlayUsage(std::ostream& out) {
-    out << "Usage: telvanor play [OPTIONS]\n"
-           "\n"
-           "Opens the game in a window (what `telvanor` alone does), or, with --screenshot, runs "
-           "it\n"
-           "headless and saves one frame.\n"
-           "\n"
-           "Options:\n"
-           "  --size WxH          window size in pixels (default 540x960)\n"
-           "  --seconds S         stop after S seconds (windowed: prints frames per second;\n"
-           "                      headless: game seconds run before the picture, default 4)\n"
-           "  --screenshot FILE   headless: save the last frame as a PNG file\n"
-           "  --script FILE       headless: run this sim script (as telvanor sim --script; - "
-           "reads\n"
-           "                      standard input) and save the frame at its end\n"
-           "  --floor N           headless: start with the progress at floor N\n"
-           "  --play              headless, without --script: tap Play once the camera reaches\n"
-           "                      the home screen\n"
-           "  --swipes LRUD...    headless, without --script: swipes, one a second, after --play\n"
-           "  --verbose           windowed: the debug lines of the game on standard error too\n"
-           "                      (warnings and errors always; TELVANOR_LOG=debug does the same)\n"
-           "  -h, --help          show this text and exit\n";
+const CommandSpec& PlaySpec() {
+    static const CommandSpec spec = {
+        "telvanor play",
+        {"[OPTION]..."},
+        "Opens the game in a window (what `telvanor` alone does), or, with --screenshot, runs it\n"
+        "headless and saves one frame.\n",
+        WindowOptions(),
+    };
+    return spec;
 }
 
 bool ParseInt(std::string_view text, int& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
 }
 
-int RunPlayCommand(std::span<const std::string_view> args, const GameSettings& settings,
-                   std::ostream& out, std::ostream& err) {
+// The window's options as `parsed` gives them, or nullopt after saying what is wrong.
+std::optional<DesktopOptions> ReadWindowOptions(const CommandSpec& spec,
+                                                const ParsedArguments& parsed, std::ostream& err) {
     DesktopOptions options;
-    options.scene = settings.scene;
-    options.collectorAddress = settings.collectorAddress;
     options.floorsFile = ShippedFloorsFile();
-    bool secondsGiven = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (arg == "-h" || arg == "--help") {
-            PrintPlayUsage(out);
-            return 0;
-        }
-        if (arg == "--play") {
-            options.pressPlay = true;
-            continue;
-        }
-        if (arg == "--verbose") {
-            options.verbose = true;
-            continue;
-        }
-        if (i + 1 >= args.size()) {
-            err << "telvanor play: unknown option or missing value: '" << arg << "'\n";
-            return 2;
-        }
-        const std::string_view value = args[++i];
-        bool ok = true;
-        if (arg == "--screenshot") {
-            options.screenshot = std::filesystem::path(std::string(value));
-        } else if (arg == "--script") {
-            options.script = std::filesystem::path(std::string(value));
-            ok = !value.empty();
-        } else if (arg == "--floor") {
-            int floor = 0;
-            ok = ParseInt(value, floor) && floor >= 1;
-            options.floor = floor;
-        } else if (arg == "--swipes") {
-            options.swipes = std::string(value);
-            ok = value.find_first_not_of("LRUD") == std::string_view::npos;
-        } else if (arg == "--seconds") {
-            int seconds = 0;
-            ok = ParseInt(value, seconds) && seconds > 0;
-            options.seconds = seconds;
-            secondsGiven = true;
-        } else if (arg == "--size") {
-            const std::size_t x = value.find('x');
-            ok = x != std::string_view::npos && ParseInt(value.substr(0, x), options.width) &&
-                 ParseInt(value.substr(x + 1), options.height) && options.width >= 90 &&
-                 options.height >= 160 && options.width <= 4096 && options.height <= 4096;
-        } else {
-            ok = false;
-        }
-        if (!ok) {
-            err << "telvanor play: bad option '" << arg << ' ' << value << "'\n";
-            return 2;
+    std::optional<std::string> problem;
+    if (const auto size = parsed.Value("size")) {
+        const std::size_t x = size->find('x');
+        const std::string_view text = *size;
+        if (x == std::string::npos || !ParseInt(text.substr(0, x), options.width) ||
+            !ParseInt(text.substr(x + 1), options.height) || options.width < 90 ||
+            options.height < 160 || options.width > 4096 || options.height > 4096) {
+            problem = "--size takes WIDTHxHEIGHT from 90x160 to 4096x4096, not '" + *size + "'";
         }
     }
+    if (const auto seconds = parsed.Value("seconds")) {
+        int whole = 0;
+        if (!ParseInt(*seconds, whole) || whole <= 0) {
+            problem = "--seconds takes a whole number from 1, not '" + *seconds + "'";
+        }
+        options.seconds = whole;
+    }
+    if (const auto floor = parsed.Value("floor")) {
+        int number = 0;
+        if (!ParseInt(*floor, number) || number < 1) {
+            problem = "--floor takes a floor number from 1, not '" + *floor + "'";
+        }
+        options.floor = number;
+    }
+    if (const auto swipes = parsed.Value("swipes")) {
+        if (swipes->find_first_not_of("LRUD") != std::string::npos) {
+            problem = "--swipes takes the letters L, R, U and D, not '" + *swipes + "'";
+        }
+        options.swipes = *swipes;
+    }
+    if (const auto script = parsed.Value("script")) {
+        if (script->empty()) {
+            problem = "--script needs a file, or - for standard input";
+        }
+        options.script = std::filesystem::path(*script);
+    }
+    if (const auto screenshot = parsed.Value("screenshot")) {
+        options.screenshot = std::filesystem::path(*screenshot);
+    }
+    options.pressPlay = parsed.Has("play");
+    options.verbose = parsed.Has("verbose");
+    const bool secondsGiven = parsed.Has("seconds");
     const bool headlessOnly =
         options.script || options.floor || options.pressPlay || !options.swipes.empty();
-    if (!options.screenshot && headlessOnly) {
-        err << "telvanor play: --script, --floor, --play and --swipes go with --screenshot\n";
-        return 2;
+    if (!problem && !options.screenshot && headlessOnly) {
+        problem = "--script, --floor, --play and --swipes go with --screenshot";
     }
-    if (options.script && (options.pressPlay || !options.swipes.empty() || secondsGiven)) {
-        err << "telvanor play: a --script says what to play; --play, --swipes and --seconds "
-               "are its shortcuts, not given with it\n";
-        return 2;
+    if (!problem && options.script &&
+        (options.pressPlay || !options.swipes.empty() || secondsGiven)) {
+        problem =
+            "a --script says what to play; --play, --swipes and --seconds are its "
+            "shortcuts, not given with it";
+    }
+    if (problem) {
+        ReportUsageError(spec, *problem, err);
+        return std::nullopt;
     }
     if (!options.screenshot && secondsGiven) {
         options.quitAfter = options.seconds;
     }
-    return RunDesktopGame(options, out, err);
+    return options;
 }
 
-// `telvanor play`: the default settings file.
-int RunPlayWithDefaultSettings(std::span<const std::string_view> args, std::ostream& out,
-                               std::ostream& err) {
-    std::optional<GameSettings> settings = LoadSettings(std::nullopt, err);
-    if (!settings) {
-        return 2;
+// `telvanor play`.
+int RunPlayArguments(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+    const std::optional<ParsedArguments> parsed = ParseArguments(PlaySpec(), args, err);
+    if (!parsed) {
+        return EXIT_BAD_INPUT;
     }
-    return RunPlayCommand(args, *settings, out, err);
+    return RunPlay(PlaySpec(), *parsed, out, err);
 }
 
 }  // namespace
@@ -136,7 +116,7 @@ const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         {"levels", "check, solve and generate the floors (telvanor levels --help)", &RunLevels},
         {"play", "play in a window, or save a headless frame (telvanor play --help)",
-         &RunPlayWithDefaultSettings},
+         &RunPlayArguments},
         {"sim", "run the game headless from a script, or play it all (telvanor sim --help)",
          &RunSim},
         {"analytics", "the outbox of events for the collector: status, dump, flush", &RunAnalytics},
@@ -159,13 +139,55 @@ std::optional<GameSettings> LoadSettings(const std::optional<std::filesystem::pa
     return std::move(read.settings);
 }
 
-int RunPlay(const std::optional<std::filesystem::path>& settingsFile, std::ostream& out,
+const std::vector<OptionSpec>& WindowOptions() {
+    static const std::vector<OptionSpec> options = {
+        {"size", "WxH", "window size in pixels (default 540x960)"},
+        {"seconds", "S",
+         "stop after S seconds (windowed: prints frames per\n"
+         "second; headless: game seconds run before the picture,\n"
+         "default 4)"},
+        {"screenshot", "FILE", "headless: save the last frame as a PNG file"},
+        {"script", "FILE",
+         "headless: run this sim script (as telvanor sim\n"
+         "--script; - reads standard input) and save the frame\n"
+         "at its end"},
+        {"floor", "N", "headless: start with the progress at floor N"},
+        {"play", "",
+         "headless, without --script: tap Play once the camera\n"
+         "reaches the home screen"},
+        {"swipes", "LRUD...",
+         "headless, without --script: swipes, one a second,\n"
+         "after --play"},
+        {"verbose", "",
+         "windowed: the game's debug lines on standard error\n"
+         "too (warnings and errors always; TELVANOR_LOG=debug\n"
+         "does the same)"},
+        {"config", "FILE",
+         "read the settings from FILE instead of\n"
+         "$XDG_CONFIG_HOME/telvanor/settings.toml"},
+    };
+    return options;
+}
+
+int RunPlay(const CommandSpec& spec, const ParsedArguments& parsed, std::ostream& out,
             std::ostream& err) {
-    std::optional<GameSettings> settings = LoadSettings(settingsFile, err);
-    if (!settings) {
-        return 2;
+    if (parsed.Has("help")) {
+        PrintHelp(spec, out);
+        return EXIT_OK;
     }
-    return RunPlayCommand({}, *settings, out, err);
+    std::optional<DesktopOptions> options = ReadWindowOptions(spec, parsed, err);
+    if (!options) {
+        return EXIT_BAD_INPUT;
+    }
+    const std::optional<std::string> config = parsed.Value("config");
+    std::optional<GameSettings> settings =
+        LoadSettings(config ? std::optional<std::filesystem::path>(*config) : std::nullopt, err);
+    if (!settings) {
+        return EXIT_BAD_INPUT;
+    }
+    options->scene = settings->scene;
+    options->collectorAddress = settings->collectorAddress;
+    return RunDesktopGame(*options, out, err);
 }
 
 }  // namespace telvanor

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/arguments.h"
 #include "app/settings_file.h"
 
 namespace telvanor {
@@ -26,9 +27,13 @@ struct Command {
 // Every subcommand, in the order `--help` lists them.
 const std::vector<Command>& Commands();
 
-// `telvanor` with no command: plays the game with the settings of `settingsFile` (nullopt: the
-// default file, which may be missing). A bad settings file stops it before anything starts.
-int RunPlay(const std::optional<std::filesystem::path>& settingsFile, std::ostream& out,
+// The options of the window, which `telvanor` alone and `telvanor play` take.
+const std::vector<OptionSpec>& WindowOptions();
+
+// `telvanor` with no command, or `telvanor play`: plays the game with the options parsed by
+// `spec` (the settings of --config, else the default file, which may be missing). Bad
+// options or a bad settings file stop it before anything starts.
+int RunPlay(const CommandSpec& spec, const ParsedArguments& parsed, std::ostream& out,
             std::ostream& err);
 
 // The settings of `settingsFile` (nullopt: the default file), or nullopt after writing every

@@ -18,23 +18,47 @@ std::filesystem::path ExecutableFolder() {
     return error ? std::filesystem::path{} : executable.parent_path();
 }
 
+std::filesystem::path& ChosenDataFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+// Whether `folder` is the build tree or inside it.
+bool InBuildTree(const std::filesystem::path& folder) {
+    std::error_code error;
+    const std::filesystem::path build =
+        std::filesystem::weakly_canonical(TELVANOR_BUILD_DIR, error).lexically_normal();
+    const std::filesystem::path relative = folder.lexically_normal().lexically_relative(build);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
 }  // namespace
 
+void UseDataFolder(const std::filesystem::path& folder) {
+    ChosenDataFolder() = folder;
+}
+
 std::filesystem::path ShippedFloorsFile() {
-    const std::filesystem::path folder = ExecutableFolder();
-    if (!folder.empty()) {
-        // Beside the executable, then where an installed game keeps it (share/telvanor
-        // relative to bin/, wherever the prefix is).
-        for (const std::filesystem::path& candidate :
-             {folder / "data" / FLOORS_FILE_NAME,
-              folder / TELVANOR_INSTALLED_DATA_DIR / FLOORS_FILE_NAME}) {
-            std::error_code error;
-            if (std::filesystem::is_regular_file(candidate, error)) {
-                return candidate.lexically_normal();
-            }
-        }
+    if (!ChosenDataFolder().empty()) {
+        return ChosenDataFolder() / FLOORS_FILE_NAME;
     }
-    return std::filesystem::path(TELVANOR_DATA_DIR) / FLOORS_FILE_NAME;
+    const std::filesystem::path folder = ExecutableFolder();
+    // A program of the build tree reads the source tree's data, so a build always reads the
+    // file as it is being edited; an installed one only ever its own.
+    if (folder.empty()) {
+        return std::filesystem::path(TELVANOR_INSTALLED_FULL_DATA_DIR) / FLOORS_FILE_NAME;
+    }
+    if (InBuildTree(folder)) {
+        return std::filesystem::path(TELVANOR_DATA_DIR) / FLOORS_FILE_NAME;
+    }
+    // Beside the executable when it is there, else where an installed game keeps it
+    // (share/telvanor relative to games/ or bin/, wherever the prefix is).
+    const std::filesystem::path beside = folder / "data" / FLOORS_FILE_NAME;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(beside, error)) {
+        return beside.lexically_normal();
+    }
+    return (folder / TELVANOR_INSTALLED_DATA_DIR / FLOORS_FILE_NAME).lexically_normal();
 }
 
 const std::map<int, FloorLayout>& ShippedFloorLayouts() {

@@ -8,11 +8,16 @@
 
 namespace telvanor {
 
-// Where the game's own floors file is: `data/floors.txt` beside the executable when it is
-// there, else the installed one (`../share/telvanor/floors.txt` from the executable's folder,
-// as `cmake --install` and the Debian package lay it out), otherwise in the source tree the
-// program was built from, so that a build always reads the file as it is being edited.
+// Where the game's own floors file is. A program run from the build tree reads the source
+// tree's `data/floors.txt`, so that a build always reads the file as it is being edited. Any
+// other reads `data/floors.txt` beside the executable when it is there, else the installed
+// one (`../share/telvanor/floors.txt` from the executable's folder, as `cmake --install` and
+// the Debian package lay it out), and never the source or build tree.
 std::filesystem::path ShippedFloorsFile();
+
+// From now on the game's own floors and ways files are those in `folder`: for a test's child
+// process that cannot read the source tree.
+void UseDataFolder(const std::filesystem::path& folder);
 
 // The floors of that file, read once; a file with a problem throws std::runtime_error with
 // the first one. For tools, tests and benchmarks that play the shipped game.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/arguments.h"
 #include "app/commands.h"
 #include "app/data_files.h"
 #include "levels/floor_check.h"
@@ -23,26 +24,80 @@ namespace telvanor {
 
 namespace {
 
-constexpr std::string_view USAGE =
-    "Usage: telvanor levels check [FILE] [--ways WAYS]\n"
-    "       telvanor levels solve N [--floors FILE]\n"
-    "       telvanor levels generate --seed S [--out FILE]\n"
-    "       telvanor levels ways [FILE] [--out WAYS]\n"
-    "\n"
-    "  check     validate and solve every floor of FILE (the game's own floors file by\n"
-    "            default): a row per floor with its size, windows, par and whether it is\n"
-    "            free of traps, then a summary; exits 1 when a floor fails, 2 on a bad file;\n"
-    "            also proves every floor's way in WAYS (by default with the game's own\n"
-    "            floors, the game's own ways file), exit 2 when one is missing or wrong\n"
-    "  solve     print floor N and a shortest way to clean it; --floors lays the floors of\n"
-    "            FILE over the game's own\n"
-    "  generate  write a whole floors file made from the seed S to FILE (default: standard\n"
-    "            output)\n"
-    "  ways      write a shortest way through every floor of FILE (the game's own floors\n"
-    "            file by default) to WAYS (default: standard output)\n";
+const CommandSpec& LevelsSpec() {
+    static const CommandSpec spec = {
+        "telvanor levels",
+        {"check [FILE] [--ways=WAYS]", "solve N [--floors=FILE]", "generate --seed=S [--out=FILE]",
+         "ways [FILE] [--out=WAYS]"},
+        "Checks, solves and makes the game's floors file and its ways file (see the floors\n"
+        "file's own header for its format).\n",
+        {},
+        {
+            {"check", "validate and solve every floor, one row per floor"},
+            {"solve", "print a floor and a shortest way to clean it"},
+            {"generate", "write a whole floors file made from a seed"},
+            {"ways", "write a shortest way through every floor, the ways file"},
+        },
+    };
+    return spec;
+}
+
+const CommandSpec& CheckSpec() {
+    static const CommandSpec spec = {
+        "telvanor levels check",
+        {"[FILE] [--ways=WAYS]"},
+        "Validates and solves every floor of FILE (the game's own floors file by default): a\n"
+        "row per floor with its size, windows, par and whether it is free of traps, then a\n"
+        "summary. Also proves every floor's way in WAYS (by default, with the game's own\n"
+        "floors, the game's own ways file). Exits 1 when a floor fails, 2 on a bad file or\n"
+        "when a way is missing or wrong.\n",
+        {{"ways", "WAYS", "the ways file to prove"}},
+        {},
+        1,
+    };
+    return spec;
+}
+
+const CommandSpec& SolveSpec() {
+    static const CommandSpec spec = {
+        "telvanor levels solve",
+        {"N [--floors=FILE]"},
+        "Prints floor N and a shortest way to clean it, with the cell each swipe stops on.\n"
+        "Exits 1 when the floor cannot be finished.\n",
+        {{"floors", "FILE", "lay the floors of FILE over the game's own"}},
+        {},
+        1,
+    };
+    return spec;
+}
+
+const CommandSpec& GenerateSpec() {
+    static const CommandSpec spec = {
+        "telvanor levels generate",
+        {"--seed=S [--out=FILE]"},
+        "Writes a whole floors file made from the seed S: the same seed makes the same file.\n",
+        {{"seed", "S", "the seed, a whole number from 0 (needed)"},
+         {"out", "FILE", "write to FILE (default: standard output)"}},
+    };
+    return spec;
+}
+
+const CommandSpec& WaysSpec() {
+    static const CommandSpec spec = {
+        "telvanor levels ways",
+        {"[FILE] [--out=WAYS]"},
+        "Writes a shortest way through every floor of FILE (the game's own floors file by\n"
+        "default), the ways file the autopilot plays and `levels check` proves. Exits 1,\n"
+        "writing nothing, when a floor has no way through.\n",
+        {{"out", "WAYS", "write to WAYS (default: standard output)"}},
+        {},
+        1,
+    };
+    return spec;
+}
 
 int BadUsage(std::ostream& err, const std::string& reason) {
-    err << "telvanor levels: " << reason << "; see telvanor levels --help\n";
+    ReportUsageError(LevelsSpec(), reason, err);
     return EXIT_BAD_INPUT;
 }
 
@@ -102,26 +157,13 @@ void PrintCheckRow(const FloorCheck& check, std::ostream& out) {
         << std::right << (check.Passed() ? "" : "  FAIL") << '\n';
 }
 
-// A command's arguments `[FILE] [OPTION VALUE]`, in either order.
-struct FileArguments {
-    std::optional<std::filesystem::path> file;
-    std::optional<std::filesystem::path> value;  // of the option
-    std::optional<std::string> unexpected;       // the first argument that fits neither
-};
+std::optional<std::filesystem::path> PathOf(const std::optional<std::string>& text) {
+    return text ? std::optional<std::filesystem::path>(*text) : std::nullopt;
+}
 
-FileArguments ReadFileArguments(std::span<const std::string_view> args, std::string_view option) {
-    FileArguments parsed;
-    for (std::size_t at = 0; at < args.size(); ++at) {
-        if (args[at] == option && at + 1 < args.size()) {
-            parsed.value = std::filesystem::path(args[++at]);
-        } else if (!parsed.file && !args[at].starts_with("--")) {
-            parsed.file = std::filesystem::path(args[at]);
-        } else {
-            parsed.unexpected = std::string(args[at]);
-            break;
-        }
-    }
-    return parsed;
+std::optional<std::filesystem::path> OperandPath(const ParsedArguments& parsed) {
+    return parsed.operands.empty() ? std::nullopt
+                                   : std::optional<std::filesystem::path>(parsed.operands[0]);
 }
 
 // The floors of the file given, or the game's own.
@@ -178,13 +220,9 @@ int CheckFloors(const FloorsFile& file, const std::optional<WaysFile>& ways,
     return failed == 0 ? EXIT_OK : EXIT_FAILED;
 }
 
-int RunCheck(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-    FileArguments parsed = ReadFileArguments(args, "--ways");
-    if (parsed.unexpected) {
-        return BadUsage(err, "unexpected argument '" + *parsed.unexpected + "'");
-    }
-    std::optional<std::filesystem::path>& floorsPath = parsed.file;
-    std::optional<std::filesystem::path>& waysPath = parsed.value;
+int RunCheck(const ParsedArguments& parsed, std::ostream& out, std::ostream& err) {
+    const std::optional<std::filesystem::path> floorsPath = OperandPath(parsed);
+    std::optional<std::filesystem::path> waysPath = PathOf(parsed.Value("ways"));
     const FloorsFile file = FloorsOf(floorsPath);
     if (!file.Ok()) {
         return ReportBadFile(file.errors, "floors", err);
@@ -240,20 +278,14 @@ void PrintSolution(const FloorLayout& layout, const FloorSolution& solution, std
     out << '\n';
 }
 
-int RunSolve(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-    std::optional<int> floor;
-    std::filesystem::path overlay;
-    for (std::size_t at = 0; at < args.size(); ++at) {
-        if (args[at] == "--floors" && at + 1 < args.size()) {
-            overlay = std::filesystem::path(args[++at]);
-        } else if (!floor && ParseWhole<int>(args[at])) {
-            floor = ParseWhole<int>(args[at]);
-        } else {
-            return BadUsage(err, "unexpected argument '" + std::string(args[at]) + "'");
-        }
-    }
-    if (!floor) {
+int RunSolve(const ParsedArguments& parsed, std::ostream& out, std::ostream& err) {
+    const std::filesystem::path overlay = parsed.Value("floors").value_or("");
+    if (parsed.operands.empty()) {
         return BadUsage(err, "solve needs a floor number");
+    }
+    const std::optional<int> floor = ParseWhole<int>(parsed.operands[0]);
+    if (!floor) {
+        return BadUsage(err, "solve takes a floor number, not '" + parsed.operands[0] + "'");
     }
     if (!catalogue::IsFloor(*floor)) {
         return BadUsage(err, std::to_string(*floor) + " is not a floor of the game");
@@ -290,23 +322,15 @@ int WriteOut(const std::string& text, const std::optional<std::filesystem::path>
     return EXIT_OK;
 }
 
-int RunGenerate(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-    std::optional<std::uint64_t> seed;
-    std::optional<std::filesystem::path> target;
-    for (std::size_t at = 0; at < args.size(); ++at) {
-        if (args[at] == "--seed" && at + 1 < args.size()) {
-            seed = ParseWhole<std::uint64_t>(args[++at]);
-            if (!seed) {
-                return BadUsage(err, "the seed must be a whole number from 0");
-            }
-        } else if (args[at] == "--out" && at + 1 < args.size()) {
-            target = std::filesystem::path(args[++at]);
-        } else {
-            return BadUsage(err, "unexpected argument '" + std::string(args[at]) + "'");
-        }
-    }
-    if (!seed) {
+int RunGenerate(const ParsedArguments& parsed, std::ostream& out, std::ostream& err) {
+    const std::optional<std::filesystem::path> target = PathOf(parsed.Value("out"));
+    const std::optional<std::string> seedText = parsed.Value("seed");
+    if (!seedText) {
         return BadUsage(err, "generate needs --seed S");
+    }
+    const std::optional<std::uint64_t> seed = ParseWhole<std::uint64_t>(*seedText);
+    if (!seed) {
+        return BadUsage(err, "the seed must be a whole number from 0");
     }
     return WriteOut(FormatFloors(GenerateFloors(*seed), GeneratedFileHeader(*seed)), target, out,
                     err);
@@ -326,13 +350,9 @@ std::vector<std::string> WaysFileHeader(const std::filesystem::path& floorsPath)
     };
 }
 
-int RunWays(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-    const FileArguments parsed = ReadFileArguments(args, "--out");
-    if (parsed.unexpected) {
-        return BadUsage(err, "unexpected argument '" + *parsed.unexpected + "'");
-    }
-    const std::optional<std::filesystem::path>& floorsPath = parsed.file;
-    const std::optional<std::filesystem::path>& target = parsed.value;
+int RunWays(const ParsedArguments& parsed, std::ostream& out, std::ostream& err) {
+    const std::optional<std::filesystem::path> floorsPath = OperandPath(parsed);
+    const std::optional<std::filesystem::path> target = PathOf(parsed.Value("out"));
     const FloorsFile file = FloorsOf(floorsPath);
     if (!file.Ok()) {
         return ReportBadFile(file.errors, "floors", err);
@@ -361,28 +381,48 @@ int RunWays(std::span<const std::string_view> args, std::ostream& out, std::ostr
 }  // namespace
 
 int RunLevels(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-    if (args.empty()) {
-        return BadUsage(err, "levels needs check, solve, generate or ways");
+    const std::optional<ParsedArguments> group = ParseArguments(LevelsSpec(), args, err);
+    if (!group) {
+        return EXIT_BAD_INPUT;
     }
-    const std::string_view command = args.front();
-    const std::span<const std::string_view> rest = args.subspan(1);
-    if (command == "-h" || command == "--help") {
-        out << USAGE;
+    if (group->Has("help")) {
+        PrintHelp(LevelsSpec(), out);
         return EXIT_OK;
     }
-    if (command == "check") {
-        return RunCheck(rest, out, err);
+    if (group->rest.empty()) {
+        return BadUsage(err, "levels needs check, solve, generate or ways");
     }
-    if (command == "solve") {
-        return RunSolve(rest, out, err);
+    const std::optional<std::string_view> name = FindSubcommand(LevelsSpec(), group->rest[0], err);
+    if (!name) {
+        return EXIT_BAD_INPUT;
     }
-    if (command == "generate") {
-        return RunGenerate(rest, out, err);
+    struct Subcommand {
+        std::string_view name;
+        const CommandSpec& spec;
+        int (*run)(const ParsedArguments&, std::ostream&, std::ostream&);
+    };
+    const Subcommand subcommands[] = {
+        {"check", CheckSpec(), &RunCheck},
+        {"solve", SolveSpec(), &RunSolve},
+        {"generate", GenerateSpec(), &RunGenerate},
+        {"ways", WaysSpec(), &RunWays},
+    };
+    for (const Subcommand& subcommand : subcommands) {
+        if (subcommand.name != *name) {
+            continue;
+        }
+        const std::optional<ParsedArguments> parsed =
+            ParseArguments(subcommand.spec, group->rest.subspan(1), err);
+        if (!parsed) {
+            return EXIT_BAD_INPUT;
+        }
+        if (parsed->Has("help")) {
+            PrintHelp(subcommand.spec, out);
+            return EXIT_OK;
+        }
+        return subcommand.run(*parsed, out, err);
     }
-    if (command == "ways") {
-        return RunWays(rest, out, err);
-    }
-    return BadUsage(err, "unknown levels command '" + std::string(command) + "'");
+    return EXIT_BAD_INPUT;
 }
 
 }  // namespace telvanor

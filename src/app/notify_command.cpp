@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/arguments.h"
 #include "app/commands.h"
 #include "delivery/process_runner.h"
 #include "delivery/session_bus_notifications.h"
@@ -18,15 +19,19 @@ namespace telvanor {
 
 namespace {
 
-constexpr std::string_view USAGE =
-    "Usage: telvanor notify --deliver ID [--database FILE]\n"
-    "\n"
-    "Shows reminder ID through the desktop's notification server if it is due, and takes it\n"
-    "off the schedule. The systemd user timer the game sets for each reminder runs this at\n"
-    "the reminder's time; while the game runs, the game shows its reminders itself.\n"
-    "\n"
-    "  --deliver ID     the reminder's id\n"
-    "  --database FILE  the game's database (default: $XDG_DATA_HOME/telvanor/telvanor.db)\n";
+const CommandSpec& NotifySpec() {
+    static const CommandSpec spec = {
+        "telvanor notify",
+        {"--deliver=ID [OPTION]..."},
+        "Shows reminder ID through the desktop's notification server if it is due, and takes it\n"
+        "off the schedule. The systemd user timer the game sets for each reminder runs this at\n"
+        "the reminder's time; while the game runs, the game shows its reminders itself.\n",
+        {{"deliver", "ID", "the reminder's id (needed)"},
+         {"database", "FILE",
+          "the game's database (default:\n$XDG_DATA_HOME/telvanor/telvanor.db)"}},
+    };
+    return spec;
+}
 
 std::optional<int> ParseId(std::string_view text) {
     int value = 0;
@@ -88,28 +93,26 @@ int DeliverReminder(int id, const std::filesystem::path& databaseFile, Notificat
 }
 
 int RunNotify(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        out << USAGE;
+    const std::optional<ParsedArguments> parsed = ParseArguments(NotifySpec(), args, err);
+    if (!parsed) {
+        return EXIT_BAD_INPUT;
+    }
+    if (parsed->Has("help")) {
+        PrintHelp(NotifySpec(), out);
         return EXIT_OK;
     }
     std::optional<int> id;
-    std::optional<std::filesystem::path> databaseFile;
-    for (std::size_t i = 0; i < args.size(); i += 2) {
-        if (i + 1 >= args.size() || (args[i] != "--deliver" && args[i] != "--database")) {
-            err << "telvanor notify: unexpected '" << args[i] << "'; see telvanor notify --help\n";
-            return EXIT_BAD_INPUT;
-        }
-        if (args[i] == "--database") {
-            databaseFile = std::filesystem::path(args[i + 1]);
-            continue;
-        }
-        id = ParseId(args[i + 1]);
+    if (const std::optional<std::string> text = parsed->Value("deliver")) {
+        id = ParseId(*text);
         if (!id) {
-            err << "telvanor notify: the reminder's id must be a whole number, not '" << args[i + 1]
-                << "'\n";
+            ReportUsageError(NotifySpec(),
+                             "the reminder's id must be a whole number, not '" + *text + "'", err);
             return EXIT_BAD_INPUT;
         }
     }
+    const std::optional<std::string> databaseText = parsed->Value("database");
+    const std::optional<std::filesystem::path> databaseFile =
+        databaseText ? std::optional<std::filesystem::path>(*databaseText) : std::nullopt;
     if (!id) {
         err << "telvanor notify: say which reminder with --deliver ID; see telvanor notify "
                "--help\n";

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/arguments.h"
 #include "app/data_files.h"
 #include "levels/floors_file.h"
 #include "levels/user_files.h"
@@ -29,26 +30,32 @@ constexpr int MAX_SCREEN_PIXELS = 100'000;
 // the time types hold.
 constexpr std::int64_t MAX_EPOCH_SECONDS = 100'000'000'000;
 
-constexpr std::string_view USAGE =
-    "Usage: telvanor sim [--script FILE|-] [--floors FILE] [--pref KEY=INT]... [--data-dir DIR]\n"
-    "                    [--seed N] [--fps N] [--screen WxH] [--now EPOCH] [--trace]\n"
-    "       telvanor sim --autoplay [--through FLOOR] [options as above]\n"
-    "\n"
-    "Runs the whole game without a window, driven by a script (from FILE, or standard input\n"
-    "for - or no --script), one command a line; see docs/sim.md.\n"
-    "\n"
-    "  --script FILE   the script; - for standard input\n"
-    "  --floors FILE   floors laid over the game's own floors file\n"
-    "  --pref KEY=INT  written to the store before the scene starts (repeatable)\n"
-    "  --data-dir DIR  use the durable store in DIR instead of one in memory\n"
-    "  --seed N        seed of the random draws (default 1)\n"
-    "  --fps N         frames per second of game time (default 60)\n"
-    "  --screen WxH    screen size in pixels (default 1080x1920)\n"
-    "  --now EPOCH     UTC seconds since 1970 at the start (default: now)\n"
-    "  --trace         print every event as a JSON line\n"
-    "  --autoplay      play from here through every floor by the solver, with a line per\n"
-    "                  floor and a summary\n"
-    "  --through FLOOR with --autoplay: stop once FLOOR is finished\n";
+const CommandSpec& SimSpec() {
+    static const CommandSpec spec = {
+        "telvanor sim",
+        {"[--script=FILE|-] [OPTION]...", "--autoplay [--through=FLOOR] [OPTION]..."},
+        "Runs the whole game without a window, driven by a script (from FILE, or standard input\n"
+        "for - or no --script), one command a line; see docs/sim.md. Exits 0 on success, 1 when\n"
+        "the run fails, 2 on bad options, a bad floors file or a bad script line, 3 when a\n"
+        "solve (or the autoplay) cannot finish its floor.\n",
+        {
+            {"script", "FILE", "the script; - for standard input"},
+            {"floors", "FILE", "floors laid over the game's own floors file"},
+            {"pref", "KEY=INT", "written to the store before the scene starts\n(repeatable)"},
+            {"data-dir", "DIR", "use the durable store in DIR instead of one in memory"},
+            {"seed", "N", "seed of the random draws (default 1)"},
+            {"fps", "N", "frames per second of game time (default 60)"},
+            {"screen", "WxH", "screen size in pixels (default 1080x1920)"},
+            {"now", "EPOCH", "UTC seconds since 1970 at the start (default: now)"},
+            {"trace", "", "print every event as a JSON line"},
+            {"autoplay", "",
+             "play from here through every floor by the solver, with\n"
+             "a line per floor and a summary"},
+            {"through", "FLOOR", "with --autoplay: stop once FLOOR is finished"},
+        },
+    };
+    return spec;
+}
 
 struct SimArguments {
     SimOptions options;
@@ -100,50 +107,43 @@ void ParseScreen(std::string_view text, SimOptions& options) {
         ParseNumber<int>(text.substr(x + 1), "--screen's height", 1, MAX_SCREEN_PIXELS);
 }
 
-SimArguments ParseArguments(std::span<const std::string_view> args) {
+SimArguments ReadSimArguments(const ParsedArguments& given) {
     SimArguments parsed;
     SimOptions& options = parsed.options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        auto value = [&]() -> std::string_view {
-            if (i + 1 >= args.size()) {
-                throw BadArgument{std::string(arg) + " needs a value"};
-            }
-            return args[++i];
-        };
-        if (arg == "-h" || arg == "--help") {
+    for (const auto& [name, value] : given.options) {
+        if (name == "help") {
             parsed.help = true;
-        } else if (arg == "--script") {
-            parsed.script = std::string(value());
-        } else if (arg == "--floors") {
-            parsed.floorsOverlay = std::string(value());
-        } else if (arg == "--pref") {
-            options.prefs.push_back(ParsePref(value()));
-        } else if (arg == "--data-dir") {
-            const std::string_view dir = value();
-            if (dir.empty()) {
+        } else if (name == "script") {
+            parsed.script = value;
+        } else if (name == "floors") {
+            parsed.floorsOverlay = value;
+        } else if (name == "pref") {
+            options.prefs.push_back(ParsePref(value));
+        } else if (name == "data-dir") {
+            if (value.empty()) {
                 throw BadArgument{"--data-dir needs a directory"};
             }
-            options.dataDir = std::string(dir);
-        } else if (arg == "--seed") {
-            options.seed = ParseNumber<std::uint64_t>(value(), "--seed", 0,
+            options.dataDir = value;
+        } else if (name == "seed") {
+            options.seed = ParseNumber<std::uint64_t>(value, "--seed", 0,
                                                       std::numeric_limits<std::uint64_t>::max());
-        } else if (arg == "--fps") {
-            options.fps = ParseNumber<int>(value(), "--fps", 1, MAX_FPS);
-        } else if (arg == "--screen") {
-            ParseScreen(value(), options);
-        } else if (arg == "--now") {
+        } else if (name == "fps") {
+            options.fps = ParseNumber<int>(value, "--fps", 1, MAX_FPS);
+        } else if (name == "screen") {
+            ParseScreen(value, options);
+        } else if (name == "now") {
             options.now =
-                ParseNumber<std::int64_t>(value(), "--now", -MAX_EPOCH_SECONDS, MAX_EPOCH_SECONDS);
-        } else if (arg == "--trace") {
+                ParseNumber<std::int64_t>(value, "--now", -MAX_EPOCH_SECONDS, MAX_EPOCH_SECONDS);
+        } else if (name == "trace") {
             options.trace = true;
-        } else if (arg == "--autoplay") {
+        } else if (name == "autoplay") {
             parsed.autoplay = true;
-        } else if (arg == "--through") {
-            parsed.throughFloor = ParseNumber<int>(value(), "--through", 1, 4001);
-        } else {
-            throw BadArgument{"unknown option '" + std::string(arg) + "'"};
+        } else if (name == "through") {
+            parsed.throughFloor = ParseNumber<int>(value, "--through", 1, 4001);
         }
+    }
+    if (parsed.help) {
+        return parsed;
     }
     if (parsed.autoplay && parsed.script) {
         throw BadArgument{"--autoplay plays by itself and takes no --script"};
@@ -177,15 +177,19 @@ int RunAutoplay(SimSession& session, int throughFloor, std::ostream& out, std::o
 }  // namespace
 
 int RunSim(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+    const std::optional<ParsedArguments> given = ParseArguments(SimSpec(), args, err);
+    if (!given) {
+        return SIM_EXIT_BAD_INPUT;
+    }
     SimArguments parsed;
     try {
-        parsed = ParseArguments(args);
+        parsed = ReadSimArguments(*given);
     } catch (const BadArgument& bad) {
-        err << "telvanor sim: " << bad.reason << "; see telvanor sim --help\n";
+        ReportUsageError(SimSpec(), bad.reason, err);
         return SIM_EXIT_BAD_INPUT;
     }
     if (parsed.help) {
-        out << USAGE;
+        PrintHelp(SimSpec(), out);
         return SIM_EXIT_OK;
     }
 
@@ -198,7 +202,8 @@ int RunSim(std::span<const std::string_view> args, std::ostream& out, std::ostre
         }
         script = ParseSimScript(*text);
         if (script.error) {
-            err << *script.error << '\n';
+            // Under the script's name, as every message about a file's line is.
+            err << SimScriptName(parsed.script.value_or("-")) << ':' << *script.error << '\n';
             return SIM_EXIT_BAD_INPUT;
         }
     }

@@ -53,7 +53,7 @@ bool ScriptText(const DesktopOptions& options, std::string& name, std::string& t
         text = ShortcutScript(options);
         return true;
     }
-    name = *options.script == "-" ? "standard input" : options.script->string();
+    name = SimScriptName(options.script->string());
     std::optional<std::string> read =
         ReadSimScriptSource(options.script->string(), "telvanor play", err);
     if (!read) {

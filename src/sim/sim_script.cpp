@@ -310,4 +310,8 @@ std::optional<std::string> ReadSimScriptSource(std::string_view source, std::str
     return std::move(file.text);
 }
 
+std::string SimScriptName(std::string_view source) {
+    return source == "-" ? "standard input" : std::string(source);
+}
+
 }  // namespace telvanor

@@ -67,4 +67,8 @@ std::optional<std::string> ReadSimScriptSource(std::string_view source, std::str
 // "play", "next", ...: the word a script uses for the button.
 std::string_view SimButtonWord(SimButton button);
 
+// The name a script's errors go under (`NAME:LINE: reason`): the file, or "standard input"
+// for "-".
+std::string SimScriptName(std::string_view source);
+
 }  // namespace telvanor

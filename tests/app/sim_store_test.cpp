@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "app/data_files.h"
 #include "storage/data_location.h"
 #include "storage/database.h"
 #include "storage/storage_test_support.h"
@@ -42,8 +43,9 @@ struct Outcome {
 };
 
 // Runs `telvanor sim` in a child that gives up root first (when the tests run as root), so
-// that file permissions hold for it as for a player.
-Outcome RunSimWithoutPrivileges(const std::vector<std::string>& args) {
+// that file permissions hold for it as for a player. The child reads the game's floors and
+// ways from `gameData`: the source tree may sit where others cannot enter (a 0700 home).
+Outcome RunSimWithoutPrivileges(const std::vector<std::string>& args, const fs::path& gameData) {
     std::array<int, 2> pipe{};
     if (::pipe(pipe.data()) != 0) {
         return {};
@@ -57,6 +59,7 @@ Outcome RunSimWithoutPrivileges(const std::vector<std::string>& args) {
         if (::geteuid() != 0 ||
             (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0)) {
             std::vector<std::string_view> views(args.begin(), args.end());
+            UseDataFolder(gameData);
             status = RunCli(views, out, err);
         }
         const std::string text = err.str();
@@ -116,6 +119,13 @@ TEST(SimStoreTest, ABadStoreFileIsRefusedWithOneMessageAndLeftAsItWas) {
         MakeStore(file);
         fs::permissions(file, all);
         c.spoil(file);
+        const fs::path game = top / "game";
+        fs::create_directory(game);
+        for (const fs::path& shipped : {ShippedFloorsFile(), ShippedWaysFile()}) {
+            fs::copy_file(shipped, game / shipped.filename());
+            fs::permissions(game / shipped.filename(), readOnly);
+        }
+        fs::permissions(game, readOnly | enter);
         const fs::path script = top / "play.sim";
         WriteBytes(script, "frames 2\ndump\n");
         fs::permissions(script, all);
@@ -123,7 +133,7 @@ TEST(SimStoreTest, ABadStoreFileIsRefusedWithOneMessageAndLeftAsItWas) {
         const auto before = Snapshot(data);
 
         const Outcome outcome = RunSimWithoutPrivileges(
-            {"sim", "--data-dir", data.string(), "--script", script.string(), "--now", "0"});
+            {"sim", "--data-dir", data.string(), "--script", script.string(), "--now", "0"}, game);
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
         EXPECT_TRUE(outcome.err.starts_with("telvanor sim: " + file.string())) << outcome.err;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,11 @@ struct DialogCase {
     std::vector<std::string> effects;
     bool popsUp;
 };
+
+// ctest names a case by what this prints, so it is the floor, never the case's bytes.
+void PrintTo(const DialogCase& dialog, std::ostream* out) {
+    *out << "floor " << dialog.floor;
+}
 
 const DialogCase DIALOG_CASES[] = {
     {3,
@@ -339,7 +345,12 @@ TEST_P(HapticTest, TheFinishVibratesOnlyWithTheSwitchOn) {
     EXPECT_EQ(store().GetInt("currentFloor"), 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Switch, HapticTest, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(Switch, HapticTest, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& run) {
+                             return run.param == 0   ? std::string("Off")
+                                    : run.param == 1 ? std::string("On")
+                                                     : "Stored" + std::to_string(run.param);
+                         });
 
 TEST_F(FinishPathTest, ALevelWithoutAFinishedLevelBeforeItSendsNoTimeSinceTheLastOne) {
     Start(3, {3});

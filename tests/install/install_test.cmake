@@ -3,8 +3,9 @@
 # broken copy of that file must then fail the check under the installed file's name, which
 # shows the installed game reads its own data, not the source tree's.
 cmake_minimum_required(VERSION 3.25)
-# Takes -DBUILD_DIR=... -DDEST=... -DVERSION=...
-file(REMOVE_RECURSE ${DEST})
+# Takes -DBUILD_DIR=... -DRELEASE=... (the scratch DESTDIR is made outside the build tree, where
+# an installed game is: a program inside the build tree reads the source tree's data).
+execute_process(COMMAND mktemp -d OUTPUT_VARIABLE DEST OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(ENV{DESTDIR} ${DEST})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
                 RESULT_VARIABLE status OUTPUT_QUIET)
@@ -13,7 +14,11 @@ if(NOT status EQUAL 0)
 endif()
 
 set(root ${DEST}/usr)
-foreach(file bin/telvanor share/telvanor/floors.txt share/telvanor/ways.txt share/applications/telvanor.desktop
+foreach(file games/telvanor share/telvanor/floors.txt share/telvanor/ways.txt
+             share/applications/org.telvanor.game.desktop
+             share/metainfo/org.telvanor.game.metainfo.xml share/man/man6/telvanor.6.gz
+             share/bash-completion/completions/telvanor share/doc/telvanor/copyright
+             share/doc/telvanor/changelog.gz
              share/icons/hicolor/48x48/apps/telvanor.png
              share/icons/hicolor/128x128/apps/telvanor.png
              share/icons/hicolor/256x256/apps/telvanor.png)
@@ -25,30 +30,39 @@ file(READ ${root}/share/icons/hicolor/256x256/apps/telvanor.png signature LIMIT 
 if(NOT signature STREQUAL "89504e470d0a1a0a")
     message(FATAL_ERROR "the icon is not a PNG file: ${signature}")
 endif()
-file(STRINGS ${root}/share/applications/telvanor.desktop entry)
-foreach(line "[Desktop Entry]" "Type=Application" "Exec=telvanor" "Icon=telvanor")
+file(STRINGS ${root}/share/applications/org.telvanor.game.desktop entry)
+foreach(line "[Desktop Entry]" "Type=Application" "Exec=/usr/games/telvanor" "Icon=telvanor")
     if(NOT line IN_LIST entry)
         message(FATAL_ERROR "the desktop entry has no line '${line}'")
     endif()
 endforeach()
 
-execute_process(COMMAND ${root}/bin/telvanor --version
+execute_process(COMMAND ${root}/games/telvanor --version
                 RESULT_VARIABLE status OUTPUT_VARIABLE version)
-if(NOT status EQUAL 0 OR NOT version STREQUAL "${VERSION}\n")
+if(NOT status EQUAL 0 OR NOT version MATCHES "^telvanor ${RELEASE}\n")
     message(FATAL_ERROR "the installed telvanor --version: status ${status}, '${version}'")
 endif()
 
-execute_process(COMMAND ${root}/bin/telvanor levels check
+execute_process(COMMAND ${root}/games/telvanor levels check
                 RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "levels check of the installed floors: status ${status}\n${errors}")
 endif()
 
 file(APPEND ${root}/share/telvanor/floors.txt "this is not a floor\n")
-execute_process(COMMAND ${root}/bin/telvanor levels check
+execute_process(COMMAND ${root}/games/telvanor levels check
                 RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
 if(status EQUAL 0 OR NOT errors MATCHES "${root}/share/telvanor/floors.txt")
     message(FATAL_ERROR "the installed game did not read its installed floors file: status "
                         "${status}\n${errors}")
+endif()
+
+# Without its floors file the installed game names the installed file, and never falls back
+# on the source tree's.
+file(REMOVE ${root}/share/telvanor/floors.txt)
+execute_process(COMMAND ${root}/games/telvanor levels check
+                RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+if(status EQUAL 0 OR NOT errors MATCHES "${root}/share/telvanor/floors.txt")
+    message(FATAL_ERROR "the installed game without its floors file: status ${status}\n${errors}")
 endif()
 file(REMOVE_RECURSE ${DEST})
