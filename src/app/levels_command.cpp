@@ -11,13 +11,13 @@
 
 #include "app/commands.h"
 #include "app/data_files.h"
-#include "rules/start_windows.h"
 #include "levels/floor_check.h"
 #include "levels/floors_file.h"
 #include "levels/generator.h"
 #include "levels/move_graph.h"
 #include "levels/ways_file.h"
 #include "rules/catalogue.h"
+#include "rules/start_windows.h"
 
 namespace telvanor {
 
@@ -31,7 +31,8 @@ constexpr std::string_view USAGE =
     "\n"
     "  check     validate and solve every floor of FILE (the game's own floors file by\n"
     "            default): a row per floor with its size, windows, par and whether it is\n"
-    "            free of traps, then a summary; exits 1 when a floor fails, 2 on a bad file;\n"
+    "            free of traps, then a summary; exits 1 when a floor fails, 2 on a bad file\n"
+    "            or a floor too large to check within the search's memory (128 MiB);\n"
     "            also proves every floor's way in WAYS (by default with the game's own\n"
     "            floors, the game's own ways file), exit 2 when one is missing or wrong\n"
     "  solve     print floor N and a shortest way to clean it; --floors lays the floors of\n"
@@ -152,6 +153,7 @@ int CheckFloors(const FloorsFile& file, const std::optional<WaysFile>& ways,
                 const std::filesystem::path& waysPath, std::ostream& out, std::ostream& err) {
     out << "floor  size   windows  par      trap-free\n";
     int failed = 0;
+    int tooLarge = 0;
     int bounded = 0;
     int wrongWays = 0;
     for (const auto& [number, layout] : file.floors) {
@@ -161,6 +163,7 @@ int CheckFloors(const FloorsFile& file, const std::optional<WaysFile>& ways,
             err << layout.Where() << ": floor " << number << ": " << problem << '\n';
         }
         failed += check.Passed() ? 0 : 1;
+        tooLarge += check.tooLarge ? 1 : 0;
         bounded += check.solution.outcome == SolveOutcome::Solved ? 1 : 0;
         if (ways) {
             wrongWays += CheckWay(layout, check, *ways, waysPath, err);
@@ -176,6 +179,11 @@ int CheckFloors(const FloorsFile& file, const std::optional<WaysFile>& ways,
         if (wrongWays > 0) {
             return EXIT_BAD_INPUT;
         }
+    }
+    if (tooLarge > 0) {
+        err << "telvanor levels: " << tooLarge << (tooLarge == 1 ? " floor is" : " floors are")
+            << " too large to check within the search's memory bound\n";
+        return EXIT_BAD_INPUT;
     }
     return failed == 0 ? EXIT_OK : EXIT_FAILED;
 }
@@ -266,14 +274,27 @@ int RunSolve(std::span<const std::string_view> args, std::ostream& out, std::ost
     }
     const FloorLayout& layout = file.floors.at(*floor);
     PrintFloor(layout, out);
-    const FloorSolution solution = SolveFloor(MoveGraph(layout), CheckLimitsOf(*floor));
+    const SearchLimits limits = CheckLimitsOf(*floor);
+    const FloorSolution solution = SolveFloor(MoveGraph(layout), limits);
+    // A regular floor's par must be proven; where the search's memory ends first, the floor is
+    // too large for it.
+    const bool tooLarge =
+        solution.outOfMemory && (!solution.Finishable() || catalogue::IsRegularFloor(*floor));
+    if (solution.Finishable()) {
+        PrintSolution(layout, solution, out);
+    }
+    if (tooLarge) {
+        err << layout.Where() << ": floor " << *floor << ": too large to "
+            << (solution.Finishable() ? "prove a shortest way" : "find a way through") << " within "
+            << MemoryText(limits.maxBytes) << '\n';
+        return EXIT_BAD_INPUT;
+    }
     if (!solution.Finishable()) {
         err << "telvanor levels: floor " << *floor << " cannot be finished"
             << (solution.outcome == SolveOutcome::GaveUp ? " within the search's limits" : "")
             << '\n';
         return EXIT_FAILED;
     }
-    PrintSolution(layout, solution, out);
     return EXIT_OK;
 }
 
