@@ -79,7 +79,7 @@ void Runtime::SetPaused(bool paused) {
 }
 
 void Runtime::ForgetObject(const GameObject& object) {
-    tweens_.KillTweensOf(object);
+    tweens_.Forget(object);
 }
 
 }  // namespace telvanor

@@ -62,7 +62,21 @@ void TweenSystem::ScaleAxis(GameObject& object, Axis axis, float target, double 
 }
 
 void TweenSystem::KillTweensOf(const GameObject& object) {
-    std::erase_if(tweens_, [&](const Tween& t) { return t.object == &object; });
+    auto found = places_.find(&object);
+    if (found == places_.end()) {
+        return;
+    }
+    for (std::uint32_t at : found->second) {
+        tweens_[at].object = nullptr;
+        tweens_[at].places = nullptr;
+        ++killed_;
+    }
+    found->second.clear();
+}
+
+void TweenSystem::Forget(const GameObject& object) {
+    KillTweensOf(object);
+    places_.erase(&object);
 }
 
 glm::vec3 TweenSystem::Read(const GameObject& object, Kind kind) {
@@ -117,14 +131,27 @@ void TweenSystem::Add(GameObject& object, Kind kind, unsigned axisMask, glm::vec
             to[i] = from[i] + ShortestTurn(from[i], to[i]);
         }
     }
-    tweens_.push_back({&object, kind, axisMask, from, to, target, clock_->Time(), seconds});
+    Places& places = places_[&object];
+    places.push_back(static_cast<std::uint32_t>(tweens_.size()));
+    tweens_.push_back(
+        {&object, &places, kind, axisMask, from, to, target, clock_->Time(), seconds});
 }
 
 void TweenSystem::Update() {
     const double now = clock_->Time();
+    // The places are written again below, as the tweens that stay move up.
+    for (const Tween& tween : tweens_) {
+        if (tween.places != nullptr) {
+            tween.places->clear();
+        }
+    }
+    killed_ = 0;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < tweens_.size(); ++i) {
         Tween& tween = tweens_[i];
+        if (tween.object == nullptr) {
+            continue;
+        }
         const double elapsed = now - tween.start;
         const bool done = elapsed >= tween.seconds - TIME_EPSILON;
         if (done) {
@@ -134,6 +161,7 @@ void TweenSystem::Update() {
         }
         const float t = DefaultEase(static_cast<float>(elapsed / tween.seconds));
         Write(*tween.object, tween.kind, tween.axisMask, tween.from + (tween.to - tween.from) * t);
+        tween.places->push_back(static_cast<std::uint32_t>(kept));
         if (kept != i) {
             tweens_[kept] = tween;
         }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <glm/vec3.hpp>
+#include <unordered_map>
 #include <vector>
 
 namespace telvanor {
@@ -38,16 +39,22 @@ class TweenSystem {
 
     // Ends every tween of the object where it stands.
     void KillTweensOf(const GameObject& object);
+    // The same for an object that leaves the scene: also forgets it.
+    void Forget(const GameObject& object);
 
     // Advances every tween to the clock's time (once per frame).
     void Update();
 
-    std::size_t ActiveCount() const { return tweens_.size(); }
+    std::size_t ActiveCount() const { return tweens_.size() - killed_; }
 
   private:
     enum class Kind { WorldPosition, LocalPosition, LocalRotation, LocalScale };
+    // By object: where its tweens are in tweens_. An object keeps its list once it has had a
+    // tween (until it leaves the scene), so that tweening it again allocates nothing.
+    using Places = std::vector<std::uint32_t>;
     struct Tween {
-        GameObject* object;
+        GameObject* object;  // nullptr: killed, dropped at the next Update
+        Places* places;      // the object's list
         Kind kind;
         unsigned axisMask;  // bit per axis that the tween drives
         glm::vec3 from;
@@ -63,6 +70,8 @@ class TweenSystem {
 
     const GameClock* clock_;
     std::vector<Tween> tweens_;
+    std::size_t killed_ = 0;  // tweens in tweens_ killed since the last Update
+    std::unordered_map<const GameObject*, Places> places_;
 };
 
 }  // namespace telvanor
