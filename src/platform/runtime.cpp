@@ -78,8 +78,8 @@ void Runtime::SetPaused(bool paused) {
     scene_.ForEachActiveComponent([&](Component& c) { c.OnPause(paused); });
 }
 
-void Runtime::ForgetObject(const GameObject& object) {
-    tweens_.Forget(object);
+void Runtime::ForgetObject(GameObject& object) {
+    tweens_.KillTweensOf(object);
 }
 
 }  // namespace telvanor

@@ -61,22 +61,12 @@ void TweenSystem::ScaleAxis(GameObject& object, Axis axis, float target, double 
     Add(object, Kind::LocalScale, AxisBit(axis), to, seconds);
 }
 
-void TweenSystem::KillTweensOf(const GameObject& object) {
-    auto found = places_.find(&object);
-    if (found == places_.end()) {
-        return;
-    }
-    for (std::uint32_t at : found->second) {
+void TweenSystem::KillTweensOf(GameObject& object) {
+    for (std::uint32_t at : object.tweenPlaces_) {
         tweens_[at].object = nullptr;
-        tweens_[at].places = nullptr;
         ++killed_;
     }
-    found->second.clear();
-}
-
-void TweenSystem::Forget(const GameObject& object) {
-    KillTweensOf(object);
-    places_.erase(&object);
+    object.tweenPlaces_.clear();
 }
 
 glm::vec3 TweenSystem::Read(const GameObject& object, Kind kind) {
@@ -131,18 +121,16 @@ void TweenSystem::Add(GameObject& object, Kind kind, unsigned axisMask, glm::vec
             to[i] = from[i] + ShortestTurn(from[i], to[i]);
         }
     }
-    Places& places = places_[&object];
-    places.push_back(static_cast<std::uint32_t>(tweens_.size()));
-    tweens_.push_back(
-        {&object, &places, kind, axisMask, from, to, target, clock_->Time(), seconds});
+    object.tweenPlaces_.push_back(static_cast<std::uint32_t>(tweens_.size()));
+    tweens_.push_back({&object, kind, axisMask, from, to, target, clock_->Time(), seconds});
 }
 
 void TweenSystem::Update() {
     const double now = clock_->Time();
     // The places are written again below, as the tweens that stay move up.
     for (const Tween& tween : tweens_) {
-        if (tween.places != nullptr) {
-            tween.places->clear();
+        if (tween.object != nullptr) {
+            tween.object->tweenPlaces_.clear();
         }
     }
     killed_ = 0;
@@ -161,7 +149,7 @@ void TweenSystem::Update() {
         }
         const float t = DefaultEase(static_cast<float>(elapsed / tween.seconds));
         Write(*tween.object, tween.kind, tween.axisMask, tween.from + (tween.to - tween.from) * t);
-        tween.places->push_back(static_cast<std::uint32_t>(kept));
+        tween.object->tweenPlaces_.push_back(static_cast<std::uint32_t>(kept));
         if (kept != i) {
             tweens_[kept] = tween;
         }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <glm/vec3.hpp>
-#include <unordered_map>
 #include <vector>
 
 namespace telvanor {
@@ -38,9 +37,7 @@ class TweenSystem {
     void ScaleAxis(GameObject& object, Axis axis, float target, double seconds);
 
     // Ends every tween of the object where it stands.
-    void KillTweensOf(const GameObject& object);
-    // The same for an object that leaves the scene: also forgets it.
-    void Forget(const GameObject& object);
+    void KillTweensOf(GameObject& object);
 
     // Advances every tween to the clock's time (once per frame).
     void Update();
@@ -49,12 +46,8 @@ class TweenSystem {
 
   private:
     enum class Kind { WorldPosition, LocalPosition, LocalRotation, LocalScale };
-    // By object: where its tweens are in tweens_. An object keeps its list once it has had a
-    // tween (until it leaves the scene), so that tweening it again allocates nothing.
-    using Places = std::vector<std::uint32_t>;
     struct Tween {
         GameObject* object;  // nullptr: killed, dropped at the next Update
-        Places* places;      // the object's list
         Kind kind;
         unsigned axisMask;  // bit per axis that the tween drives
         glm::vec3 from;
@@ -71,7 +64,6 @@ class TweenSystem {
     const GameClock* clock_;
     std::vector<Tween> tweens_;
     std::size_t killed_ = 0;  // tweens in tweens_ killed since the last Update
-    std::unordered_map<const GameObject*, Places> places_;
 };
 
 }  // namespace telvanor
