@@ -4,11 +4,13 @@
 // against wall time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/data_files.h"
 #include "core/swipe_controller.h"
@@ -124,6 +126,48 @@ void AutoplayTheWholeGame(benchmark::State& state) {
     state.counters["us_per_frame"] = wall / (game * SimOptions::DEFAULT_FPS) * 1e6;
 }
 BENCHMARK(AutoplayTheWholeGame)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Every frame of one play of the whole game (as argument 0 above), each timed from the end of
+// the frame before: the game's logic and the autopilot's swipes. The median, the 99th
+// percentile and the longest frame, in microseconds.
+void AutoplayFrameTimes(benchmark::State& state) {
+    WaysFile ways = ReadWaysFile(ShippedWaysFile());
+    std::vector<double> frames;
+    for (auto _ : state) {
+        ForgetKnownWays();
+        SimOptions options = ShippedGame();
+        options.ways = ways.ways;
+        frames.clear();
+        frames.reserve(200'000);
+        auto last = std::chrono::steady_clock::now();
+        bool first = true;
+        options.afterFrame = [&](SimSession&) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!first) {
+                frames.push_back(std::chrono::duration<double, std::micro>(now - last).count());
+            }
+            first = false;
+            last = now;
+        };
+        SimSession session(std::move(options));
+        const AutoplayResult result = Autoplay(session, {});
+        if (!result.ok) {
+            state.SkipWithError(result.message.c_str());
+        }
+    }
+    if (frames.empty()) {
+        return;
+    }
+    std::sort(frames.begin(), frames.end());
+    const auto at = [&](double share) {
+        return frames[std::min(frames.size() - 1, static_cast<std::size_t>(share * frames.size()))];
+    };
+    state.counters["frames"] = static_cast<double>(frames.size());
+    state.counters["p50_us"] = at(0.50);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["max_us"] = frames.back();
+}
+BENCHMARK(AutoplayFrameTimes)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace telvanor

@@ -49,8 +49,9 @@ const CommandSpec& CheckSpec() {
         "Validates and solves every floor of FILE (the game's own floors file by default): a\n"
         "row per floor with its size, windows, par and whether it is free of traps, then a\n"
         "summary. Also proves every floor's way in WAYS (by default, with the game's own\n"
-        "floors, the game's own ways file). Exits 1 when a floor fails, 2 on a bad file or\n"
-        "when a way is missing or wrong.\n",
+        "floors, the game's own ways file). Exits 1 when a floor fails, 2 on a bad file, a\n"
+        "floor too large to check within the search's memory (128 MiB), or a way missing\n"
+        "or wrong.\n",
         {{"ways", "WAYS", "the ways file to prove"}},
         {},
         1,
@@ -63,7 +64,8 @@ const CommandSpec& SolveSpec() {
         "telvanor levels solve",
         {"N [--floors=FILE]"},
         "Prints floor N and a shortest way to clean it, with the cell each swipe stops on.\n"
-        "Exits 1 when the floor cannot be finished.\n",
+        "Exits 1 when the floor cannot be finished, 2 when it is too large to prove its par\n"
+        "within the search's memory (128 MiB; the way found is printed).\n",
         {{"floors", "FILE", "lay the floors of FILE over the game's own"}},
         {},
         1,
@@ -192,6 +194,7 @@ int CheckFloors(const FloorsFile& file, const std::optional<WaysFile>& ways,
                 const std::filesystem::path& waysPath, std::ostream& out, std::ostream& err) {
     out << "floor  size   windows  par      trap-free\n";
     int failed = 0;
+    int tooLarge = 0;
     int bounded = 0;
     int wrongWays = 0;
     for (const auto& [number, layout] : file.floors) {
@@ -201,6 +204,7 @@ int CheckFloors(const FloorsFile& file, const std::optional<WaysFile>& ways,
             err << layout.Where() << ": floor " << number << ": " << problem << '\n';
         }
         failed += check.Passed() ? 0 : 1;
+        tooLarge += check.tooLarge ? 1 : 0;
         bounded += check.solution.outcome == SolveOutcome::Solved ? 1 : 0;
         if (ways) {
             wrongWays += CheckWay(layout, check, *ways, waysPath, err);
@@ -216,6 +220,11 @@ int CheckFloors(const FloorsFile& file, const std::optional<WaysFile>& ways,
         if (wrongWays > 0) {
             return EXIT_BAD_INPUT;
         }
+    }
+    if (tooLarge > 0) {
+        err << "telvanor levels: " << tooLarge << (tooLarge == 1 ? " floor is" : " floors are")
+            << " too large to check within the search's memory bound\n";
+        return EXIT_BAD_INPUT;
     }
     return failed == 0 ? EXIT_OK : EXIT_FAILED;
 }
@@ -296,14 +305,27 @@ int RunSolve(const ParsedArguments& parsed, std::ostream& out, std::ostream& err
     }
     const FloorLayout& layout = file.floors.at(*floor);
     PrintFloor(layout, out);
-    const FloorSolution solution = SolveFloor(MoveGraph(layout), CheckLimitsOf(*floor));
+    const SearchLimits limits = CheckLimitsOf(*floor);
+    const FloorSolution solution = SolveFloor(MoveGraph(layout), limits);
+    // A regular floor's par must be proven; where the search's memory ends first, the floor is
+    // too large for it.
+    const bool tooLarge =
+        solution.outOfMemory && (!solution.Finishable() || catalogue::IsRegularFloor(*floor));
+    if (solution.Finishable()) {
+        PrintSolution(layout, solution, out);
+    }
+    if (tooLarge) {
+        err << layout.Where() << ": floor " << *floor << ": too large to "
+            << (solution.Finishable() ? "prove a shortest way" : "find a way through") << " within "
+            << MemoryText(limits.maxBytes) << '\n';
+        return EXIT_BAD_INPUT;
+    }
     if (!solution.Finishable()) {
         err << "telvanor levels: floor " << *floor << " cannot be finished"
             << (solution.outcome == SolveOutcome::GaveUp ? " within the search's limits" : "")
             << '\n';
         return EXIT_FAILED;
     }
-    PrintSolution(layout, solution, out);
     return EXIT_OK;
 }
 

@@ -8,18 +8,33 @@ namespace telvanor {
 
 namespace {
 
-void CheckSolution(const FloorLayout& layout, FloorCheck& check) {
+void CheckSolution(const FloorLayout& layout, const SearchLimits& limits, FloorCheck& check) {
     const FloorSolution& solution = check.solution;
     switch (solution.outcome) {
         case SolveOutcome::Unfinishable:
             check.problems.push_back("no sequence of swipes cleans every window");
             return;
         case SolveOutcome::GaveUp:
+            if (solution.outOfMemory) {
+                check.tooLarge = true;
+                check.problems.push_back(
+                    "too large to check: no way to clean every window "
+                    "found within " +
+                    MemoryText(limits.maxBytes) + " (" + std::to_string(solution.statesStored) +
+                    " states)");
+                return;
+            }
             check.problems.push_back("no way to clean every window found within " +
                                      std::to_string(solution.statesStored) + " states");
             return;
         case SolveOutcome::Solved:
-            if (catalogue::IsRegularFloor(layout.number)) {
+            if (catalogue::IsRegularFloor(layout.number) && solution.outOfMemory) {
+                check.tooLarge = true;
+                check.problems.push_back(
+                    "too large to prove its par within " + MemoryText(limits.maxBytes) +
+                    ": the shortest way takes from " + std::to_string(solution.lowerBound) +
+                    " to " + std::to_string(solution.swipes.size()) + " swipes");
+            } else if (catalogue::IsRegularFloor(layout.number)) {
                 check.problems.push_back("par not proven: the shortest way takes from " +
                                          std::to_string(solution.lowerBound) + " to " +
                                          std::to_string(solution.swipes.size()) + " swipes");
@@ -52,13 +67,18 @@ void CheckRecordedPar(const FloorLayout& layout, FloorCheck& check) {
     }
 }
 
-void CheckTrapReport(FloorCheck& check) {
+void CheckTrapReport(const SearchLimits& limits, FloorCheck& check) {
     const TrapReport& traps = check.traps;
     if (traps.verdict == TrapVerdict::Trapped) {
         check.problems.push_back(traps.swipesIntoTrap.empty()
                                      ? "trapped from the start: some window can never be cleaned"
                                      : "a trap: after " + SwipesText(traps.swipesIntoTrap) +
                                            " the floor can no longer be finished");
+    } else if (traps.verdict == TrapVerdict::Unproven && traps.outOfMemory) {
+        check.tooLarge = true;
+        check.problems.push_back("too large to rule out traps within " +
+                                 MemoryText(limits.maxBytes) + ": the search stopped after " +
+                                 std::to_string(traps.statesSearched) + " states");
     } else if (traps.verdict == TrapVerdict::Unproven) {
         check.problems.push_back("traps not ruled out: the search stopped after " +
                                  std::to_string(traps.statesSearched) + " states");
@@ -101,8 +121,15 @@ std::string SwipesText(const std::vector<SlideDirection>& swipes) {
     return text;
 }
 
+std::string MemoryText(std::size_t bytes) {
+    constexpr std::size_t MIB = std::size_t{1} << 20;
+    return bytes % MIB == 0 ? std::to_string(bytes / MIB) + " MiB"
+                            : std::to_string(bytes) + " bytes";
+}
+
 SearchLimits CheckLimitsOf(int floor) {
-    return catalogue::IsEpicFloor(floor) ? SearchLimits{EPIC_SEARCH_STATES} : SearchLimits{};
+    return catalogue::IsEpicFloor(floor) ? SearchLimits{.maxStates = EPIC_SEARCH_STATES}
+                                         : SearchLimits{};
 }
 
 FloorCheck CheckFloor(const FloorLayout& layout) {
@@ -118,9 +145,9 @@ FloorCheck CheckFloor(const FloorLayout& layout, const SearchLimits& limits) {
     const MoveGraph graph(layout);
     check.traps = CheckTraps(graph, limits);
     check.solution = SolveFloor(graph, limits);
-    CheckSolution(layout, check);
+    CheckSolution(layout, limits, check);
     CheckRecordedPar(layout, check);
-    CheckTrapReport(check);
+    CheckTrapReport(limits, check);
     return check;
 }
 

@@ -23,6 +23,9 @@ struct FloorCheck {
     FloorSolution solution;
     TrapReport traps;
     std::vector<std::string> problems;
+    // Whether a proof the floor needs stopped at the search's memory bound: the floor is too
+    // large to check, which the check reports as bad input rather than a failed floor.
+    bool tooLarge = false;
 
     bool Passed() const { return problems.empty(); }
 };
@@ -36,6 +39,9 @@ SearchLimits CheckLimitsOf(int floor);
 
 FloorCheck CheckFloor(const FloorLayout& layout);
 FloorCheck CheckFloor(const FloorLayout& layout, const SearchLimits& limits);
+
+// "128 MiB": a search's memory bound as the check's messages write it.
+std::string MemoryText(std::size_t bytes);
 
 // A swipe as the check and the ways file write it: U, D, L or R; and back.
 char SwipeLetter(SlideDirection swipe);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "levels/move_graph.h"
+#include "levels/solver.h"
 #include "levels/window_set.h"
 
 namespace telvanor {
@@ -74,7 +75,16 @@ class SearchSpace {
 template <typename State>
 class StateTable {
   public:
+    // What the lookup costs a state at most: the slots are at most half full and at least a
+    // quarter, and while they grow the old ones are still there (4 + 2 slots of 4 bytes).
+    static constexpr std::size_t SLOT_BYTES_PER_STATE = 6 * sizeof(std::uint32_t);
+
     StateTable() : slots_(1024, EMPTY) {}
+
+    // Room for this many states, taken at once so that the states never move while they grow
+    // (which would need the old and the new storage together); memory the search does not
+    // reach is never touched.
+    void Reserve(std::size_t states) { states_.reserve(states); }
 
     // The index of the state, added if it is new; `second` tells whether it was.
     std::pair<std::uint32_t, bool> Insert(const State& state) {
@@ -115,5 +125,17 @@ class StateTable {
     std::vector<State> states_;
     std::vector<std::uint32_t> slots_;  // a power of two in size, at most half full
 };
+
+// The most states a search may store within its limits, each costing `bytesPerState` with
+// everything the search keeps for it; `fromBytes` tells whether the byte bound is the tighter.
+struct StateBudget {
+    std::size_t states;
+    bool fromBytes;
+};
+inline StateBudget StatesWithin(const SearchLimits& limits, std::size_t bytesPerState) {
+    const std::size_t byBytes = limits.maxBytes / bytesPerState;
+    return byBytes < limits.maxStates ? StateBudget{byBytes, true}
+                                      : StateBudget{limits.maxStates, false};
+}
 
 }  // namespace telvanor

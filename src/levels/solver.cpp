@@ -20,6 +20,11 @@ const std::vector<SlideDirection> START_ONLY_ROUTE = {SlideDirection::Down};
 
 constexpr int NO_BOUND = std::numeric_limits<std::uint16_t>::max();
 constexpr std::size_t BEAM_WIDTH = 256;
+// The most states a beam search ranks (each one count of the bound); a long greedy way makes
+// the beam narrower, so that a huge floor's search ends in a second or so. The epic floors'
+// ways are short enough for the full width.
+constexpr std::size_t BEAM_RANKINGS = 1 << 18;
+constexpr std::size_t BEAM_MIN_WIDTH = 16;
 
 // A lower bound on the swipes still needed: a set of dirty windows no two of which a single
 // move can clean. Each needs a move of its own. The move that first cleans a window never
@@ -207,7 +212,14 @@ template <std::size_t WORDS>
 class ShortestSearch {
   public:
     ShortestSearch(const SearchSpace<WORDS>& space, const SearchLimits& limits)
-        : space_(space), bound_(space), limits_(limits) {}
+        : space_(space),
+          bound_(space),
+          limits_(limits),
+          budget_(StatesWithin(limits, BYTES_PER_STATE)) {
+        // An expansion adds at most one state per direction before the budget is looked at.
+        table_.Reserve(budget_.states + MAX_MOVES + 1);
+        nodes_.reserve(budget_.states + MAX_MOVES + 1);
+    }
 
     enum class Result { Found, NoneShorter, OutOfRoom };
 
@@ -225,7 +237,8 @@ class ShortestSearch {
             if (g == nodes_[node].g && Expand(node, shorterThan)) {
                 return Result::Found;
             }
-            if (table_.Size() > limits_.maxStates) {
+            if (table_.Size() > budget_.states || StoredBytes() > limits_.maxBytes) {
+                outOfMemory_ = budget_.fromBytes || StoredBytes() > limits_.maxBytes;
                 return Result::OutOfRoom;
             }
         }
@@ -235,6 +248,7 @@ class ShortestSearch {
     // Every route not yet ruled out needs at least this many swipes.
     int LowerBound() const { return static_cast<int>(level_); }
     std::size_t StatesStored() const { return table_.Size(); }
+    bool OutOfMemory() const { return outOfMemory_; }
     int StartBound() const { return bound_(space_.StartState().clean); }
 
   private:
@@ -250,6 +264,17 @@ class ShortestSearch {
         std::uint32_t node;
         std::uint16_t g;
     };
+    static constexpr std::size_t MAX_MOVES = 4;
+    // A state, its node and its share of the table's slots; the open list's entries are
+    // counted as they come (StoredBytes).
+    static constexpr std::size_t BYTES_PER_STATE =
+        sizeof(PlayState<WORDS>) + sizeof(Node) +
+        StateTable<PlayState<WORDS>>::SLOT_BYTES_PER_STATE;
+
+    // The memory the search holds, counting a growing bucket's old and new storage together.
+    std::size_t StoredBytes() const {
+        return table_.Size() * BYTES_PER_STATE + entryCapacity_ * sizeof(Entry) * 3 / 2;
+    }
 
     // True when a move from `node` finishes the floor.
     bool Expand(std::uint32_t node, int shorterThan) {
@@ -289,7 +314,10 @@ class ShortestSearch {
         if (static_cast<std::size_t>(f) >= buckets_.size()) {
             buckets_.resize(static_cast<std::size_t>(f) + 1);
         }
-        buckets_[static_cast<std::size_t>(f)].push_back({node, static_cast<std::uint16_t>(g)});
+        std::vector<Entry>& bucket = buckets_[static_cast<std::size_t>(f)];
+        const std::size_t capacity = bucket.capacity();
+        bucket.push_back({node, static_cast<std::uint16_t>(g)});
+        entryCapacity_ += bucket.capacity() - capacity;
         level_ = std::min(level_, static_cast<std::size_t>(f));
     }
 
@@ -305,6 +333,9 @@ class ShortestSearch {
     const SearchSpace<WORDS>& space_;
     DisjointDirtBound<WORDS> bound_;
     SearchLimits limits_;
+    StateBudget budget_;
+    bool outOfMemory_ = false;
+    std::size_t entryCapacity_ = 0;  // entries the buckets have room for
     StateTable<PlayState<WORDS>> table_;
     std::vector<Node> nodes_;
     std::vector<std::vector<Entry>> buckets_;  // by g + h; each used as a stack
@@ -388,8 +419,10 @@ template <std::size_t WORDS>
 std::vector<SlideDirection> ShortestKnown(
     const SearchSpace<WORDS>& space, const std::optional<std::vector<SlideDirection>>& greedy) {
     const int depth = greedy ? static_cast<int>(greedy->size()) - 1 : NO_BOUND;
-    std::optional<std::vector<SlideDirection>> beam =
-        BeamSearch<WORDS>(space).Run(BEAM_WIDTH, depth);
+    // Each state of the beam leads to at most four at the next depth.
+    const std::size_t perWidth = 4 * static_cast<std::size_t>(std::max(depth, 1));
+    const std::size_t width = std::clamp(BEAM_RANKINGS / perWidth, BEAM_MIN_WIDTH, BEAM_WIDTH);
+    std::optional<std::vector<SlideDirection>> beam = BeamSearch<WORDS>(space).Run(width, depth);
     if (beam) {
         return *beam;
     }
@@ -417,6 +450,7 @@ FloorSolution Solve(const MoveGraph& graph, const SearchLimits& limits) {
             solution.outcome =
                 solution.swipes.empty() ? SolveOutcome::GaveUp : SolveOutcome::Solved;
             solution.lowerBound = std::max(search.LowerBound(), search.StartBound());
+            solution.outOfMemory = search.OutOfMemory();
             break;
     }
     if (solution.outcome == SolveOutcome::Shortest) {

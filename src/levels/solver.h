@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -9,10 +10,18 @@
 
 namespace telvanor {
 
-// How much a search may store before it gives up. The shipped floors need far less; the limit
-// keeps a hand-made monster floor from eating the machine.
+// How much memory a search may take by default: a floor of 50 x 50 windows stays well under a
+// quarter of a gigabyte (the searches, the move graph and the rest of the process together)
+// and a few seconds.
+inline constexpr std::size_t SEARCH_BYTES = std::size_t{128} << 20;
+
+// How much a search may store before it gives up: states, and the bytes they take with
+// everything the search keeps for them. The shipped floors need far less; the limits keep a
+// hand-made monster floor from eating the machine, and a search that reaches the byte bound
+// says so (FloorSolution::outOfMemory, TrapReport::outOfMemory).
 struct SearchLimits {
-    std::size_t maxStates = 4'000'000;
+    std::size_t maxStates = std::numeric_limits<std::size_t>::max();
+    std::size_t maxBytes = SEARCH_BYTES;
 };
 
 enum class SolveOutcome {
@@ -29,6 +38,7 @@ struct FloorSolution {
     std::vector<SlideDirection> swipes;
     int lowerBound = 0;  // no fewer swipes can finish the floor
     std::size_t statesStored = 0;
+    bool outOfMemory = false;  // the exact search stopped at SearchLimits::maxBytes
 
     bool Finishable() const {
         return outcome == SolveOutcome::Shortest || outcome == SolveOutcome::Solved;

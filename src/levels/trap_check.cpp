@@ -9,6 +9,8 @@ namespace telvanor {
 
 namespace {
 
+constexpr std::size_t MAX_MOVES = 4;
+
 // Every state reachable from the start, breadth first, with the moves between them.
 template <std::size_t WORDS>
 struct ReachableStates {
@@ -17,11 +19,27 @@ struct ReachableStates {
     std::vector<SlideDirection> swipe;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> moves;  // (from, to)
     bool complete = false;
+    bool outOfMemory = false;
+
+    // A state with its share of the table, its parent and swipe, its moves, and the moves
+    // turned round to find the states that can finish (StatesThatCanFinish).
+    static constexpr std::size_t BYTES_PER_STATE =
+        sizeof(PlayState<WORDS>) + StateTable<PlayState<WORDS>>::SLOT_BYTES_PER_STATE +
+        sizeof(std::uint32_t) + sizeof(SlideDirection) +
+        MAX_MOVES * (sizeof(std::pair<std::uint32_t, std::uint32_t>) + sizeof(std::uint32_t)) +
+        3 * sizeof(std::uint32_t) + 1;  // the counts, the cursors, the to-do list, the verdict
 };
 
 template <std::size_t WORDS>
 ReachableStates<WORDS> ExploreStates(const SearchSpace<WORDS>& space, const SearchLimits& limits) {
     ReachableStates<WORDS> found;
+    const StateBudget budget = StatesWithin(limits, ReachableStates<WORDS>::BYTES_PER_STATE);
+    // Taken at once, so that nothing is copied as it grows; memory not reached is not touched.
+    const std::size_t room = budget.states + MAX_MOVES + 1;
+    found.table.Reserve(room);
+    found.parent.reserve(room);
+    found.swipe.reserve(room);
+    found.moves.reserve(room * MAX_MOVES);
     found.table.Insert(space.StartState());
     found.parent.push_back(0);
     found.swipe.push_back(SlideDirection::Up);
@@ -38,7 +56,8 @@ ReachableStates<WORDS> ExploreStates(const SearchSpace<WORDS>& space, const Sear
             }
             found.moves.push_back({at, next});
         }
-        if (found.table.Size() > limits.maxStates) {
+        if (found.table.Size() > budget.states) {
+            found.outOfMemory = budget.fromBytes;
             return found;
         }
     }
@@ -51,9 +70,20 @@ template <std::size_t WORDS>
 std::vector<bool> StatesThatCanFinish(const SearchSpace<WORDS>& space,
                                       const ReachableStates<WORDS>& states) {
     const std::size_t count = states.table.Size();
-    std::vector<std::vector<std::uint32_t>> into(count);
+    // The moves into each state, as one list ordered by target: into[first[to] .. first[to+1]).
+    std::vector<std::uint32_t> first(count + 1, 0);
     for (auto [from, to] : states.moves) {
-        into[to].push_back(from);
+        ++first[to + 1];
+    }
+    for (std::size_t at = 0; at < count; ++at) {
+        first[at + 1] += first[at];
+    }
+    std::vector<std::uint32_t> into(states.moves.size());
+    {
+        std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+        for (auto [from, to] : states.moves) {
+            into[next[to]++] = from;
+        }
     }
     std::vector<bool> canFinish(count, false);
     std::vector<std::uint32_t> todo;
@@ -66,7 +96,8 @@ std::vector<bool> StatesThatCanFinish(const SearchSpace<WORDS>& space,
     while (!todo.empty()) {
         std::uint32_t at = todo.back();
         todo.pop_back();
-        for (std::uint32_t from : into[at]) {
+        for (std::uint32_t i = first[at]; i < first[at + 1]; ++i) {
+            const std::uint32_t from = into[i];
             if (!canFinish[from]) {
                 canFinish[from] = true;
                 todo.push_back(from);
@@ -82,6 +113,7 @@ TrapReport SearchEveryState(const MoveGraph& graph, const SearchLimits& limits) 
     ReachableStates<WORDS> states = ExploreStates(space, limits);
     TrapReport report;
     report.statesSearched = states.table.Size();
+    report.outOfMemory = states.outOfMemory;
     if (!states.complete) {
         return report;
     }

@@ -35,6 +35,7 @@ struct TrapReport {
     TrapProof proof = TrapProof::None;
     std::vector<SlideDirection> swipesIntoTrap;  // when trapped; empty: trapped at the start
     std::size_t statesSearched = 0;
+    bool outOfMemory = false;  // unproven because the search reached SearchLimits::maxBytes
 };
 
 TrapReport CheckTraps(const MoveGraph& graph, const SearchLimits& limits = {});

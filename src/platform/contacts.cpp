@@ -43,7 +43,7 @@ Collider::~Collider() {
 
 void Collider::SetEnabled(bool enabled) {
     enabled_ = enabled;
-    Transform::NoteChange();
+    Transform::NoteSwitch();
 }
 
 void RigidBody::OnCreate() {
@@ -115,7 +115,6 @@ bool SphereCollider::Touches(const Collider& other) const {
 void ContactSystem::Add(Collider& collider) {
     colliders_.push_back(&collider);
     staticsStale_ = true;
-    seenChanges_ = ~0ull;
 }
 
 void ContactSystem::Close() {
@@ -135,7 +134,6 @@ void ContactSystem::Remove(const Collider& collider) {
         return pair.first == &collider || pair.second == &collider;
     });
     staticsStale_ = true;
-    seenChanges_ = ~0ull;
 }
 
 void ContactSystem::AddBody(RigidBody& body) {
@@ -235,12 +233,22 @@ void ContactSystem::TestPair(Collider& a, Collider& b, const Collider::Bounds& a
 }
 
 void ContactSystem::FindContacts() {
-    if (Transform::ChangeCount() == seenChanges_ && !staticsStale_) {
-        return;  // nothing moved, switched or came or went: the contacts are as they were
-    }
-    seenChanges_ = Transform::ChangeCount();
     if (staticsStale_) {
         RebuildStatics();
+        seenSwitches_ = ~0ull;
+    }
+    // The contacts depend on the moving colliders' world values, the static ones' kept bounds
+    // and which colliders are live: when none of these changed they are as they were.
+    bool moved = Transform::SwitchCount() != seenSwitches_;
+    seenSwitches_ = Transform::SwitchCount();
+    seenVersions_.resize(moving_.size(), 0);
+    for (std::size_t m = 0; m < moving_.size(); ++m) {
+        const unsigned long long version = moving_[m]->GetTransform().WorldVersion();
+        moved = moved || version != seenVersions_[m];
+        seenVersions_[m] = version;
+    }
+    if (!moved) {
+        return;
     }
 
     now_.clear();

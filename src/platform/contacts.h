@@ -145,7 +145,8 @@ class ContactSystem {
     // Sorted and without repeats; vectors, so that a frame reuses their memory.
     std::vector<Pair> touching_;
     std::vector<Pair> now_;
-    unsigned long long seenChanges_ = ~0ull;
+    unsigned long long seenSwitches_ = ~0ull;
+    std::vector<unsigned long long> seenVersions_;  // by moving collider: its world matrix's
     std::vector<std::pair<Collider*, Collider*>> begun_;
 };
 

@@ -38,7 +38,7 @@ bool GameObject::ActiveInHierarchy() const {
 
 void GameObject::SetActive(bool active) {
     activeSelf_ = active;
-    Transform::NoteChange();
+    Transform::NoteSwitch();
 }
 
 bool GameObject::IsDescendantOf(const GameObject& ancestor) const {
@@ -60,7 +60,8 @@ void GameObject::SetParent(GameObject* parent) {
     parent_ = parent;
     std::vector<GameObject*>& to = parent_ != nullptr ? parent_->children_ : scene_->roots_;
     to.push_back(this);
-    Transform::NoteChange();  // its world values, and its children's, are the new parent's
+    transform_.DropWorldMatrix();  // its world values, and its children's, are the new parent's
+    Transform::NoteSwitch();
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component, bool ticks) {

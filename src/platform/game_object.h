@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,6 +77,7 @@ class GameObject {
 
   private:
     friend class Scene;
+    friend class TweenSystem;
     GameObject(Scene& scene, std::string name);
     void Attach(std::unique_ptr<Component> component, bool ticks);
     // Whether T has a Tick of its own; components that keep the empty one cost nothing per frame.
@@ -94,6 +96,9 @@ class GameObject {
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     unsigned long long serial_ = 0;  // creation order, for stable lookups
+    // Where the object's running tweens are in its runtime's TweenSystem; the list keeps its
+    // memory, so tweening the object again allocates nothing.
+    std::vector<std::uint32_t> tweenPlaces_;
 };
 
 }  // namespace telvanor

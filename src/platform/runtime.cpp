@@ -82,7 +82,7 @@ void Runtime::SetPaused(bool paused) {
     scene_.ForEachActiveComponent([&](Component& c) { c.OnPause(paused); });
 }
 
-void Runtime::ForgetObject(const GameObject& object) {
+void Runtime::ForgetObject(GameObject& object) {
     tweens_.KillTweensOf(object);
 }
 

@@ -57,7 +57,7 @@ class Runtime {
     bool HasPlatform() const { return platform_ != nullptr; }
 
     // Called by the scene as an object leaves it.
-    void ForgetObject(const GameObject& object);
+    void ForgetObject(GameObject& object);
 
   private:
     void RunStarts();

@@ -54,12 +54,12 @@ void Scene::Destroy(GameObject& object, double delay) {
 }
 
 void Scene::IndexAdd(Index& index, const std::string& key, GameObject& object) {
-    std::vector<GameObject*>& list = index[key];
+    std::vector<IndexEntry>& list = index[key].entries;
     // Keep creation order so lookups do not depend on renames.
     auto at = std::upper_bound(
-        list.begin(), list.end(), &object,
-        [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; });
-    list.insert(at, &object);
+        list.begin(), list.end(), object.serial_,
+        [](unsigned long long serial, const IndexEntry& e) { return serial < e.serial; });
+    list.insert(at, {object.serial_, &object});
 }
 
 void Scene::IndexRemove(Index& index, const std::string& key, const GameObject& object) {
@@ -67,9 +67,20 @@ void Scene::IndexRemove(Index& index, const std::string& key, const GameObject& 
     if (it == index.end()) {
         return;
     }
-    std::erase(it->second, &object);
-    if (it->second.empty()) {
+    IndexList& list = it->second;
+    auto at = std::lower_bound(
+        list.entries.begin(), list.entries.end(), object.serial_,
+        [](const IndexEntry& e, unsigned long long serial) { return e.serial < serial; });
+    if (at == list.entries.end() || at->object != &object) {
+        return;
+    }
+    at->object = nullptr;
+    ++list.gaps;
+    if (list.gaps == list.entries.size()) {
         index.erase(it);
+    } else if (list.gaps * 2 > list.entries.size()) {
+        std::erase_if(list.entries, [](const IndexEntry& e) { return e.object == nullptr; });
+        list.gaps = 0;
     }
 }
 
@@ -78,9 +89,9 @@ GameObject* Scene::FirstActive(const Index& index, std::string_view key) {
     if (it == index.end()) {
         return nullptr;
     }
-    for (GameObject* object : it->second) {
-        if (object->ActiveInHierarchy()) {
-            return object;
+    for (const IndexEntry& entry : it->second.entries) {
+        if (entry.object != nullptr && entry.object->ActiveInHierarchy()) {
+            return entry.object;
         }
     }
     return nullptr;
@@ -98,9 +109,9 @@ std::vector<GameObject*> Scene::FindAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> found;
     auto it = byTag_.find(tag);
     if (it != byTag_.end()) {
-        for (GameObject* object : it->second) {
-            if (object->ActiveInHierarchy()) {
-                found.push_back(object);
+        for (const IndexEntry& entry : it->second.entries) {
+            if (entry.object != nullptr && entry.object->ActiveInHierarchy()) {
+                found.push_back(entry.object);
             }
         }
     }

@@ -80,8 +80,17 @@ class Scene {
             return std::hash<std::string_view>{}(s);
         }
     };
-    using Index =
-        std::unordered_map<std::string, std::vector<GameObject*>, StringHash, std::equal_to<>>;
+    // The objects under one key in creation order. A removed object leaves a gap (its serial
+    // without the object), so that removal is a binary search; the gaps go once they are half.
+    struct IndexEntry {
+        unsigned long long serial;
+        GameObject* object;  // nullptr: removed
+    };
+    struct IndexList {
+        std::vector<IndexEntry> entries;
+        std::size_t gaps = 0;
+    };
+    using Index = std::unordered_map<std::string, IndexList, StringHash, std::equal_to<>>;
     struct PendingDestroy {
         GameObject* object;
         double due;

@@ -12,22 +12,34 @@ glm::mat4 EulerRotation(const glm::vec3& degrees) {
     return glm::eulerAngleYXZ(r.y, r.x, r.z);
 }
 
+void Transform::DropWorldMatrix() {
+    if (!worldMatrixValid_) {
+        return;  // nothing below is kept either
+    }
+    worldMatrixValid_ = false;
+    for (GameObject* child : owner_->Children()) {
+        child->GetTransform().DropWorldMatrix();
+    }
+}
+
+void Transform::LocalChanged() {
+    localMatrixValid_ = false;
+    DropWorldMatrix();
+}
+
 void Transform::SetLocalPosition(const glm::vec3& position) {
     localPosition_ = position;
-    localMatrixValid_ = false;
-    ++changeCount_;
+    LocalChanged();
 }
 
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
     localEuler_ = degrees;
-    localMatrixValid_ = false;
-    ++changeCount_;
+    LocalChanged();
 }
 
 void Transform::SetLocalScale(const glm::vec3& scale) {
     localScale_ = scale;
-    localMatrixValid_ = false;
-    ++changeCount_;
+    LocalChanged();
 }
 
 glm::mat4 Transform::LocalMatrix() const {
@@ -41,11 +53,12 @@ glm::mat4 Transform::LocalMatrix() const {
 }
 
 glm::mat4 Transform::LocalToWorld() const {
-    if (worldMatrixStamp_ != changeCount_) {
+    if (!worldMatrixValid_) {
         const GameObject* parent = owner_->Parent();
         worldMatrix_ = parent == nullptr ? LocalMatrix()
                                          : parent->GetTransform().LocalToWorld() * LocalMatrix();
-        worldMatrixStamp_ = changeCount_;
+        worldMatrixValid_ = true;
+        worldVersion_ = ++worldComputations_;
     }
     return worldMatrix_;
 }

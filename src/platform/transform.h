@@ -15,8 +15,9 @@ class GameObject;
 // Ry * Rx * Rz), so that a turn about y swings the object round the vertical axis whatever
 // its tilt. World values are computed from the parents when asked for, so a parent moved by a
 // tween moves its children in the same frame. Each transform keeps its local matrix until one
-// of its own values changes, and its world matrix until anything in the scene changes (the
-// change count below), so the many lookups between two changes cost one computation.
+// of its own values changes, and its world matrix until its own values or an ancestor's change
+// (or it moves to another parent), so the many lookups between two changes cost one
+// computation and a change costs nothing where nobody looks.
 class Transform {
   public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
@@ -41,10 +42,18 @@ class Transform {
 
     GameObject& Owner() const { return *owner_; }
 
-    // Counts every change to any transform, active switch or collider switch, so systems
-    // that depend on them (contacts) can skip a frame in which nothing changed.
-    static unsigned long long ChangeCount() { return changeCount_; }
-    static void NoteChange() { ++changeCount_; }
+    // Which computation of the world matrix LocalToWorld returns now: the same number for as
+    // long as the matrix is kept, so a system that depends on an object's world values
+    // (contacts) can tell that they have not changed.
+    unsigned long long WorldVersion() const {
+        LocalToWorld();
+        return worldVersion_;
+    }
+
+    // Counts every active switch, collider switch and change of parent, so systems that
+    // depend on them (contacts) can skip a frame in which nothing changed.
+    static unsigned long long SwitchCount() { return switchCount_; }
+    static void NoteSwitch() { ++switchCount_; }
 
   private:
     friend class GameObject;
@@ -57,9 +66,18 @@ class Transform {
     mutable glm::mat4 localMatrix_{1.0f};
     mutable bool localMatrixValid_ = false;
     mutable glm::mat4 worldMatrix_{1.0f};
-    mutable unsigned long long worldMatrixStamp_ = ~0ULL;  // the change count it was made at
+    // Whether worldMatrix_ is up to date. Only a kept matrix's ancestors are all kept, so a
+    // transform whose matrix is not kept has none kept below it either, and dropping a subtree's
+    // matrices stops at the first that is already dropped.
+    mutable bool worldMatrixValid_ = false;
+    mutable unsigned long long worldVersion_ = 0;
 
-    static inline unsigned long long changeCount_ = 0;
+    // Drops the world matrices of this transform and everything below it.
+    void DropWorldMatrix();
+    void LocalChanged();
+
+    static inline unsigned long long switchCount_ = 0;
+    static inline unsigned long long worldComputations_ = 0;
 };
 
 // The rotation matrix of Euler angles in degrees, in the convention above.

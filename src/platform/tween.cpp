@@ -61,8 +61,12 @@ void TweenSystem::ScaleAxis(GameObject& object, Axis axis, float target, double 
     Add(object, Kind::LocalScale, AxisBit(axis), to, seconds);
 }
 
-void TweenSystem::KillTweensOf(const GameObject& object) {
-    std::erase_if(tweens_, [&](const Tween& t) { return t.object == &object; });
+void TweenSystem::KillTweensOf(GameObject& object) {
+    for (std::uint32_t at : object.tweenPlaces_) {
+        tweens_[at].object = nullptr;
+        ++killed_;
+    }
+    object.tweenPlaces_.clear();
 }
 
 glm::vec3 TweenSystem::Read(const GameObject& object, Kind kind) {
@@ -117,14 +121,25 @@ void TweenSystem::Add(GameObject& object, Kind kind, unsigned axisMask, glm::vec
             to[i] = from[i] + ShortestTurn(from[i], to[i]);
         }
     }
+    object.tweenPlaces_.push_back(static_cast<std::uint32_t>(tweens_.size()));
     tweens_.push_back({&object, kind, axisMask, from, to, target, clock_->Time(), seconds});
 }
 
 void TweenSystem::Update() {
     const double now = clock_->Time();
+    // The places are written again below, as the tweens that stay move up.
+    for (const Tween& tween : tweens_) {
+        if (tween.object != nullptr) {
+            tween.object->tweenPlaces_.clear();
+        }
+    }
+    killed_ = 0;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < tweens_.size(); ++i) {
         Tween& tween = tweens_[i];
+        if (tween.object == nullptr) {
+            continue;
+        }
         const double elapsed = now - tween.start;
         const bool done = elapsed >= tween.seconds - TIME_EPSILON;
         if (done) {
@@ -134,6 +149,7 @@ void TweenSystem::Update() {
         }
         const float t = DefaultEase(static_cast<float>(elapsed / tween.seconds));
         Write(*tween.object, tween.kind, tween.axisMask, tween.from + (tween.to - tween.from) * t);
+        tween.object->tweenPlaces_.push_back(static_cast<std::uint32_t>(kept));
         if (kept != i) {
             tweens_[kept] = tween;
         }

@@ -37,17 +37,17 @@ class TweenSystem {
     void ScaleAxis(GameObject& object, Axis axis, float target, double seconds);
 
     // Ends every tween of the object where it stands.
-    void KillTweensOf(const GameObject& object);
+    void KillTweensOf(GameObject& object);
 
     // Advances every tween to the clock's time (once per frame).
     void Update();
 
-    std::size_t ActiveCount() const { return tweens_.size(); }
+    std::size_t ActiveCount() const { return tweens_.size() - killed_; }
 
   private:
     enum class Kind { WorldPosition, LocalPosition, LocalRotation, LocalScale };
     struct Tween {
-        GameObject* object;
+        GameObject* object;  // nullptr: killed, dropped at the next Update
         Kind kind;
         unsigned axisMask;  // bit per axis that the tween drives
         glm::vec3 from;
@@ -63,6 +63,7 @@ class TweenSystem {
 
     const GameClock* clock_;
     std::vector<Tween> tweens_;
+    std::size_t killed_ = 0;  // tweens in tweens_ killed since the last Update
 };
 
 }  // namespace telvanor

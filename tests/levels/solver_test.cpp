@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "floor_text.h"
+#include "levels/floor_check.h"
 #include "levels/floor_random.h"
 #include "levels/move_graph.h"
 #include "levels/replay.h"
@@ -145,6 +146,30 @@ TEST(SolveFloor, OutOfRoomKeepsAVerifiedWayAndABoundBelowThePar) {
     EXPECT_GE(cramped.swipes.size(), full.swipes.size());
     EXPECT_EQ(ReplaySwipes(layout, cramped.swipes).finishedAfter,
               static_cast<int>(cramped.swipes.size()));
+}
+
+// The memory bound stops the search like the state limit does, and says it was the memory;
+// the check calls such a regular floor too large rather than failed.
+TEST(SolveFloor, TheMemoryBoundStopsTheSearchAndSaysSo) {
+    const FloorLayout layout = SearchedFloor();
+    const MoveGraph graph(layout);
+    const FloorSolution byStates = SolveFloor(graph, SearchLimits{2});
+    EXPECT_FALSE(byStates.outOfMemory);
+    const FloorSolution byBytes = SolveFloor(graph, SearchLimits{.maxBytes = 4096});
+    ASSERT_EQ(byBytes.outcome, SolveOutcome::Solved);
+    EXPECT_TRUE(byBytes.outOfMemory);
+    EXPECT_EQ(ReplaySwipes(layout, byBytes.swipes).finishedAfter,
+              static_cast<int>(byBytes.swipes.size()));
+    EXPECT_FALSE(SolveFloor(graph).outOfMemory);
+
+    const FloorCheck check = CheckFloor(layout, SearchLimits{.maxBytes = 4096});
+    EXPECT_FALSE(check.Passed());
+    EXPECT_TRUE(check.tooLarge);
+    ASSERT_FALSE(check.problems.empty());
+    EXPECT_NE(check.problems.front().find("too large to prove its par within 4096 bytes"),
+              std::string::npos)
+        << check.problems.front();
+    EXPECT_FALSE(CheckFloor(layout, SearchLimits{2}).tooLarge);
 }
 
 TEST(GreedyRoute, FinishesAStronglyConnectedFloorAndNeverBeatsThePar) {

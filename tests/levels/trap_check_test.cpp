@@ -58,6 +58,10 @@ TEST(CheckTraps, AOneWayStopIsNoTrapWhenEveryWayThereCleansWhatItCutsOff) {
 TEST(CheckTraps, RunningOutOfRoomProvesNothing) {
     const TrapReport report = CheckTraps(MoveGraph(TRAP_FLOOR), SearchLimits{1});
     EXPECT_EQ(report.verdict, TrapVerdict::Unproven);
+    EXPECT_FALSE(report.outOfMemory);
+    const TrapReport cramped = CheckTraps(MoveGraph(TRAP_FLOOR), SearchLimits{.maxBytes = 256});
+    EXPECT_EQ(cramped.verdict, TrapVerdict::Unproven);
+    EXPECT_TRUE(cramped.outOfMemory);
 }
 
 }  // namespace
