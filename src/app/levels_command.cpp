@@ -11,13 +11,13 @@
 
 #include "app/commands.h"
 #include "app/data_files.h"
-#include "rules/start_windows.h"
 #include "levels/floor_check.h"
 #include "levels/floors_file.h"
 #include "levels/generator.h"
 #include "levels/move_graph.h"
 #include "levels/ways_file.h"
 #include "rules/catalogue.h"
+#include "rules/start_windows.h"
 
 namespace telvanor {
 
@@ -231,12 +231,11 @@ void PrintSolution(const FloorLayout& layout, const FloorSolution& solution, std
     }
     out << SwipesText(solution.swipes) << '\n';
     // The stops as well, so a designer can follow the way on the grid.
-    const OpenCells open = layout.grid.ToOpenCells();
-    const GridBounds bounds = BoundsOfFloor(layout.number);
+    const SlideGrid grid = layout.ToSlideGrid();
     GridCell at = StartWindow(layout.number).value_or(GridCell{});
     out << "stops:";
     for (SlideDirection swipe : solution.swipes) {
-        at = SlideEnd(at, swipe, Reach(open, bounds, at, swipe));
+        at = Slide(grid, at, swipe).end;
         out << ' ' << CellText(at);
     }
     out << '\n';
