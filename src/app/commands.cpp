@@ -1,6 +1,5 @@
 #include "app/commands.h"
 
-#include <charconv>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "app/notify_command.h"
 #include "app/sim_command.h"
 #include "desktop/desktop_game.h"
+#include "platform/whole_number.h"
 
 namespace telvanor {
 
@@ -39,8 +39,9 @@ void PrintPlayUsage(std::ostream& out) {
 }
 
 bool ParseInt(std::string_view text, int& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
+    const std::optional<int> parsed = ParseWholeNumber<int>(text);
+    value = parsed.value_or(value);
+    return parsed.has_value();
 }
 
 int RunPlayCommand(std::span<const std::string_view> args, const GameSettings& settings,

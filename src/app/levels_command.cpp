@@ -1,6 +1,5 @@
 #include "app/levels_command.h"
 
-#include <charconv>
 #include <cstdint>
 #include <fstream>
 #include <iomanip>
@@ -16,6 +15,7 @@
 #include "levels/generator.h"
 #include "levels/move_graph.h"
 #include "levels/ways_file.h"
+#include "platform/whole_number.h"
 #include "rules/catalogue.h"
 #include "rules/start_windows.h"
 
@@ -54,16 +54,6 @@ int ReportBadFile(const std::vector<std::string>& errors, std::string_view kind,
     err << "telvanor levels: the " << kind << " file has " << errors.size()
         << (errors.size() == 1 ? " problem\n" : " problems\n");
     return EXIT_BAD_INPUT;
-}
-
-template <typename Number>
-std::optional<Number> ParseWhole(std::string_view text) {
-    Number value{};
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 std::string SizeText(int rows, int columns) {
@@ -247,8 +237,8 @@ int RunSolve(std::span<const std::string_view> args, std::ostream& out, std::ost
     for (std::size_t at = 0; at < args.size(); ++at) {
         if (args[at] == "--floors" && at + 1 < args.size()) {
             overlay = std::filesystem::path(args[++at]);
-        } else if (!floor && ParseWhole<int>(args[at])) {
-            floor = ParseWhole<int>(args[at]);
+        } else if (!floor && ParseWholeNumber<int>(args[at])) {
+            floor = ParseWholeNumber<int>(args[at]);
         } else {
             return BadUsage(err, "unexpected argument '" + std::string(args[at]) + "'");
         }
@@ -298,7 +288,7 @@ int RunGenerate(std::span<const std::string_view> args, std::ostream& out, std::
     std::optional<std::filesystem::path> target;
     for (std::size_t at = 0; at < args.size(); ++at) {
         if (args[at] == "--seed" && at + 1 < args.size()) {
-            seed = ParseWhole<std::uint64_t>(args[++at]);
+            seed = ParseWholeNumber<std::uint64_t>(args[++at]);
             if (!seed) {
                 return BadUsage(err, "the seed must be a whole number from 0");
             }

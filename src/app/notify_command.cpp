@@ -1,6 +1,5 @@
 #include "app/notify_command.h"
 
-#include <charconv>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -9,6 +8,7 @@
 #include "app/commands.h"
 #include "delivery/process_runner.h"
 #include "delivery/session_bus_notifications.h"
+#include "platform/whole_number.h"
 #include "storage/data_location.h"
 #include "storage/database.h"
 #include "storage/notification_schedule.h"
@@ -27,15 +27,6 @@ constexpr std::string_view USAGE =
     "\n"
     "  --deliver ID     the reminder's id\n"
     "  --database FILE  the game's database (default: $XDG_DATA_HOME/telvanor/telvanor.db)\n";
-
-std::optional<int> ParseId(std::string_view text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 }  // namespace
 
@@ -103,7 +94,7 @@ int RunNotify(std::span<const std::string_view> args, std::ostream& out, std::os
             databaseFile = std::filesystem::path(args[i + 1]);
             continue;
         }
-        id = ParseId(args[i + 1]);
+        id = ParseWholeNumber<int>(args[i + 1]);
         if (!id) {
             err << "telvanor notify: the reminder's id must be a whole number, not '" << args[i + 1]
                 << "'\n";

@@ -12,6 +12,7 @@
 #include "levels/solver.h"
 #include "platform/game_object.h"
 #include "platform/scene.h"
+#include "platform/whole_number.h"
 #include "rules/catalogue.h"
 #include "rules/preference_keys.h"
 #include "rules/start_windows.h"
@@ -213,8 +214,10 @@ std::optional<std::vector<SlideDirection>> PlanFromScene(SimSession& session, st
             if (window->Tag() != "cleanWindow" || comma == std::string::npos) {
                 continue;
             }
-            const int index = graph.IndexOf({std::stoi(window->Name().substr(0, comma)),
-                                             std::stoi(window->Name().substr(comma + 1))});
+            const std::string_view name = window->Name();
+            const int index =
+                graph.IndexOf({ParseWholeNumber<int>(name.substr(0, comma)).value_or(0),
+                               ParseWholeNumber<int>(name.substr(comma + 1)).value_or(0)});
             if (index >= 0) {
                 clean[static_cast<std::size_t>(index)] = true;
                 untouched = untouched && (index == graph.Start() ||
