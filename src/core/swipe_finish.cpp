@@ -15,6 +15,7 @@
 #include "platform/wall_clock.h"
 #include "rules/catalogue.h"
 #include "rules/preference_keys.h"
+#include "rules/win_dialog_rule.h"
 #include "services/logger.h"
 #include "ui/button_handler.h"
 #include "ui/sound_manager.h"
@@ -32,42 +33,18 @@ bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-// What each kind of finished floor shows, plays and starts (the design's dialog table).
-struct WinDialogKind {
-    bool raisesBuilding;  // "currentBuilding" + 1: the building's last floor
-    bool unlocksEpic;     // "Unlocked!", "Go" and the epic art
-    bool setsTitle;
-    void (*sound)(SoundManager&);
-    int effects;  // how many of confetti, confetti2, confettiFountaion start, in that order
-    bool popsUp;  // false: no dialog, pastFloor after the delay
-};
-
-constexpr WinDialogKind EPIC_UNLOCK{true, true, true, [](SoundManager& s) { s.Source2Building(); },
-                                    3,    true};
-constexpr WinDialogKind BUILDING_END{
-    true, false, true, [](SoundManager& s) { s.Source2Building(); }, 3, true};
-constexpr WinDialogKind MILESTONE{false, false, true, [](SoundManager& s) { s.Source2Floor(); },
-                                  2,     true};
-constexpr WinDialogKind EPIC_FLOOR{false, false, true, [](SoundManager& s) { s.Source2Floor(); },
-                                   2,     true};
-constexpr WinDialogKind PLAIN_FLOOR{
-    false, false, false, [](SoundManager& s) { s.Source2EmptyFloor(); }, 0, false};
-
-const WinDialogKind& WinDialogKindOf(catalogue::FloorKind kind, int floor) {
-    switch (kind) {
-        case catalogue::FloorKind::BuildingEnd:
-            if (catalogue::DetourUnlockedBy(catalogue::BuildingOfFloor(floor)) != nullptr) {
-                return EPIC_UNLOCK;
-            }
-            return BUILDING_END;
-        case catalogue::FloorKind::Milestone:
-            return MILESTONE;
-        case catalogue::FloorKind::Epic:
-            return EPIC_FLOOR;
-        case catalogue::FloorKind::Plain:
-            break;
+void PlayWinSound(SoundManager& sounds, WinSound sound) {
+    switch (sound) {
+        case WinSound::Building:
+            sounds.Source2Building();
+            return;
+        case WinSound::Floor:
+            sounds.Source2Floor();
+            return;
+        case WinSound::EmptyFloor:
+            sounds.Source2EmptyFloor();
+            return;
     }
-    return PLAIN_FLOOR;
 }
 
 constexpr std::string_view COMPLETED_TEXT = "Completed!";
@@ -221,29 +198,28 @@ bool SwipeController::DressWinDialog(int floor) {
     // Only an unlock says "Go"; every other dialog leads on to what the scene's caption says.
     dialogBtnTxt->text = sceneCaption_;
 
-    const catalogue::FinishedFloor finishedFloor = catalogue::KindOfFinishedFloor(floor);
-    const WinDialogKind& kind = WinDialogKindOf(finishedFloor.kind, floor);
+    const WinDialogLooks looks = WinDialogFor(floor);
     PreferenceStore& store = GetRuntime().GetPlatform().preferences;
-    if (kind.raisesBuilding) {
+    if (looks.raisesBuilding) {
         store.SetInt(keys::CURRENT_BUILDING, store.GetInt(keys::CURRENT_BUILDING) + 1);
     }
-    if (kind.setsTitle) {
-        winText->text = finishedFloor.title;
+    if (looks.showsTitle) {
+        winText->text = looks.title;
     }
-    if (kind.unlocksEpic) {
+    if (looks.unlocksEpic) {
         dialogTxt->text = UNLOCKED_TEXT;
         dialogBtnTxt->text = GO_CAPTION;
         dialogBGImg->sprite = epicBg;
         dialogBtnImg->sprite = epicBtn;
     }
-    kind.sound(*Object().GetComponent<SoundManager>());
+    PlayWinSound(*Object().GetComponent<SoundManager>(), looks.sound);
     GameObject* effects[] = {confetti, confetti2, confettiFountaion};
-    for (int i = 0; i < kind.effects; ++i) {
+    for (int i = 0; i < looks.effects; ++i) {
         if (auto* particles = effects[i]->GetComponent<ParticleSystem>()) {
             particles->Play();
         }
     }
-    return kind.popsUp;
+    return looks.popsUp;
 }
 
 }  // namespace telvanor
