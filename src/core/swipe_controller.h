@@ -21,13 +21,16 @@ class Text;
 // cells until the next step would leave the floor's grid or its bound), slides the cleaner
 // there and sweeps the windows on the path clean. The grid is read from the names of the
 // floor object's active descendants on every question, never kept, and handed to the game's
-// one slide rule (core/slide_rule.h), which the floors solver uses too. Its flags are how the
+// one slide rule (rules/slide_rule.h), which the floors solver uses too. Its flags are how the
 // other controllers hear about moves and finishes.
 //
 // It also finishes floors: at the end of every tick in which `checkWin` is raised it asks the
 // floor controller whether "currentFloor" is all clean; if so every clean window shines and,
 // once per floor (`oneTimer`), BringWinDialog records the progress, reports the finish and
 // pops up the win dialog of the floor's kind, or lets a plain floor move on by itself.
+//
+// One job per file: input and dispatch in swipe_controller.cpp, moving and sweeping in
+// swipe_moves.cpp, finishing a floor and the win dialog in swipe_finish.cpp.
 class SwipeController final : public Component {
   public:
     // Fields in the scene's declaration order; "static" ones are the shared flags (one copy

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "platform/runtime.h"
 #include "rules/catalogue.h"
+#include "rules/play_route.h"
 #include "rules/preference_keys.h"
 #include "ui/button_handler.h"
 
@@ -156,11 +157,10 @@ Sequence CameraController::MoveToBuilding(int buildingNumber) {
     TweenSystem& tweens = GetRuntime().Tweens();
     tweens.Move(Object(), view->cameraPosition, TRAVEL_SECONDS);
     tweens.Rotate(Object(), glm::vec3(view->cameraPitch, 0.0f, 0.0f), TRAVEL_SECONDS);
-    if (catalogue::IsEpicBuilding(buildingNumber)) {
-        // Shown again by Next when play leaves the epic building, never by a travel.
-        const ButtonHandler& buttons = *Object().GetComponent<ButtonHandler>();
-        buttons.cranePart1->SetActive(false);
-        buttons.cranePart2->SetActive(false);
+    // Shown again by Next or Play when play leaves the epic building, never by a travel.
+    if (const CraneParts parts = CranePartsOnTravel(buildingNumber);
+        parts != CraneParts::Unchanged) {
+        Object().GetComponent<ButtonHandler>()->SetCraneParts(parts);
     }
     tweens.Move(*crane, view->cranePosition, TRAVEL_SECONDS);
     tweens.Move(*cleaner, CLEANER_AWAY_POSITION, CLEANER_AWAY_SECONDS, Space::Local);
