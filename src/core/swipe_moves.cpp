@@ -1,7 +1,7 @@
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "core/swipe_controller.h"
 #include "floor/floor_controller.h"
@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/render.h"
 #include "platform/runtime.h"
+#include "platform/whole_number.h"
 #include "rules/catalogue.h"
 #include "rules/preference_keys.h"
 #include "rules/slide_rule.h"
@@ -57,12 +58,7 @@ std::optional<int> NamePart(std::string_view name, int part) {
     }
     std::string_view text = part == 0 ? name.substr(0, comma) : name.substr(comma + 1);
     text = text.substr(0, text.find(','));
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
+    return ParseWholeNumber<int>(text);
 }
 
 GameObject* FirstNamed(const std::vector<GameObject*>& objects, std::string_view name) {
@@ -75,74 +71,38 @@ GameObject* FirstNamed(const std::vector<GameObject*>& objects, std::string_view
 
 struct SwipeController::Direction {
     SlideDirection slide;
-    bool vertical;  // along a column (rows change) or along a row
-    int step;       // +1 towards higher rows or columns, -1 towards row or column 1
     float cellSeconds;
-    float epicFactor;  // slower slides in the epic buildings
-    float tilt;        // z angle while sliding; 0: no tilt tween
-    bool flagsAtFirstStep;
-    bool logsReach;  // "rowdon:" and "moveamount:" lines
-    bool* flag;
-    float (*reach)(SwipeController&);
-    Sequence (*sweep)(SwipeController&, int from, float to, int across);
+    float epicFactor;       // slower slides in the epic buildings
+    float tilt;             // z angle while sliding; 0: no tilt tween
+    bool flagsAtFirstStep;  // the direction flags are set as the slide starts, or at its end
+    bool logsReach;         // "rowdon:" and "moveamount:" lines
 };
 
-const SwipeController::Direction SwipeController::UP_SLIDE{
-    SlideDirection::Up,
-    true,
-    +1,
-    VERTICAL_CELL_SECONDS,
-    1.3f,
-    0.0f,
-    true,
-    false,
-    &upMove,
-    [](SwipeController& s) { return s.CheckUpMoveable(); },
-    [](SwipeController& s, int from, float to, int across) {
-        return s.WindowCleanUp(from, to, across);
-    }};
-const SwipeController::Direction SwipeController::DOWN_SLIDE{
-    SlideDirection::Down,
-    true,
-    -1,
-    VERTICAL_CELL_SECONDS,
-    1.22f,
-    0.0f,
-    true,
-    true,
-    &downMove,
-    [](SwipeController& s) { return s.CheckDownMoveable(); },
-    [](SwipeController& s, int from, float to, int across) {
-        return s.WindowCleanDown(from, to, across);
-    }};
-const SwipeController::Direction SwipeController::LEFT_SLIDE{
-    SlideDirection::Left,
-    false,
-    -1,
-    HORIZONTAL_CELL_SECONDS,
-    1.24f,
-    SIDEWAYS_TILT,
-    false,
-    false,
-    &leftMove,
-    [](SwipeController& s) { return s.CheckLeftMoveable(); },
-    [](SwipeController& s, int from, float to, int across) {
-        return s.WindowCleanLeft(from, to, across);
-    }};
+const SwipeController::Direction SwipeController::UP_SLIDE{.slide = SlideDirection::Up,
+                                                           .cellSeconds = VERTICAL_CELL_SECONDS,
+                                                           .epicFactor = 1.3f,
+                                                           .tilt = 0.0f,
+                                                           .flagsAtFirstStep = true,
+                                                           .logsReach = false};
+const SwipeController::Direction SwipeController::DOWN_SLIDE{.slide = SlideDirection::Down,
+                                                             .cellSeconds = VERTICAL_CELL_SECONDS,
+                                                             .epicFactor = 1.22f,
+                                                             .tilt = 0.0f,
+                                                             .flagsAtFirstStep = true,
+                                                             .logsReach = true};
+const SwipeController::Direction SwipeController::LEFT_SLIDE{.slide = SlideDirection::Left,
+                                                             .cellSeconds = HORIZONTAL_CELL_SECONDS,
+                                                             .epicFactor = 1.24f,
+                                                             .tilt = SIDEWAYS_TILT,
+                                                             .flagsAtFirstStep = false,
+                                                             .logsReach = false};
 const SwipeController::Direction SwipeController::RIGHT_SLIDE{
-    SlideDirection::Right,
-    false,
-    +1,
-    HORIZONTAL_CELL_SECONDS,
-    1.24f,
-    -SIDEWAYS_TILT,
-    false,
-    true,
-    &rightMove,
-    [](SwipeController& s) { return s.CheckRightMoveable(); },
-    [](SwipeController& s, int from, float to, int across) {
-        return s.WindowCleanRight(from, to, across);
-    }};
+    .slide = SlideDirection::Right,
+    .cellSeconds = HORIZONTAL_CELL_SECONDS,
+    .epicFactor = 1.24f,
+    .tilt = -SIDEWAYS_TILT,
+    .flagsAtFirstStep = false,
+    .logsReach = true};
 
 // ---- Position and reach
 
@@ -160,15 +120,19 @@ std::vector<GameObject*> SwipeController::FloorObjects() const {
     return Scene::ActiveDescendants(*floor);
 }
 
-int SwipeController::CurrentPositionPart(int part) {
+bool SwipeController::HangsOn(const GameObject& object) const {
+    if (!Contains(object.Tag(), WINDOW_TAG_PART) || !object.ActiveInHierarchy()) {
+        return false;
+    }
     const glm::vec3 at = cleaner->GetTransform().Position();
+    const glm::vec3 window = object.GetTransform().Position();
+    return std::abs(at.x - window.x) <= POSITION_BAND + POSITION_MARGIN &&
+           std::abs((at.y + 1.0f) - window.y) <= POSITION_BAND + POSITION_MARGIN;
+}
+
+int SwipeController::CurrentPositionPart(int part) {
     for (const GameObject* object : FloorObjects()) {
-        if (!Contains(object->Tag(), WINDOW_TAG_PART) || !object->ActiveInHierarchy()) {
-            continue;
-        }
-        const glm::vec3 window = object->GetTransform().Position();
-        if (std::abs(at.x - window.x) <= POSITION_BAND + POSITION_MARGIN &&
-            std::abs((at.y + 1.0f) - window.y) <= POSITION_BAND + POSITION_MARGIN) {
+        if (HangsOn(*object)) {
             return NamePart(object->Name(), part).value_or(0);
         }
     }
@@ -183,29 +147,39 @@ int SwipeController::CurrentPositionColumn() {
     return CurrentPositionPart(1);
 }
 
-float SwipeController::CheckMoveable(const Direction& direction) {
-    const GridBounds bounds = BoundsOfFloor(CurrentFloor());
-    const int column = CurrentPositionColumn();
-    const int row = CurrentPositionRow();
-    OpenCells openCells;
-    for (const GameObject* object : FloorObjects()) {
-        const std::optional<int> r = NamePart(object->Name(), 0);
-        const std::optional<int> c = NamePart(object->Name(), 1);
-        if (r && c) {
-            openCells.Open({*r, *c});
+SwipeController::FloorRead SwipeController::ReadFloor() const {
+    FloorRead floor;
+    floor.objects = FloorObjects();
+    floor.grid.bounds = BoundsOfFloor(CurrentFloor());
+    bool found = false;  // the first window the cleaner hangs on is its cell
+    for (const GameObject* object : floor.objects) {
+        const std::optional<int> row = NamePart(object->Name(), 0);
+        const std::optional<int> column = NamePart(object->Name(), 1);
+        if (row && column) {
+            floor.grid.open.Open({*row, *column});
+        }
+        if (!found && HangsOn(*object)) {
+            found = true;
+            floor.cleaner = {row.value_or(0), column.value_or(0)};
         }
     }
-    const int end = Reach(openCells, bounds, {row, column}, direction.slide);
+    return floor;
+}
 
-    const int own = direction.vertical ? row : column;
-    const int edge =
-        direction.step > 0 ? (direction.vertical ? bounds.topRow : bounds.rightColumn) : 1;
-    if (direction.logsReach && own != edge) {  // no lines when the slide is refused at the edge
+SlideResult SwipeController::SlideFrom(const Direction& direction, const FloorRead& floor) {
+    SlideResult slide = Slide(floor.grid, floor.cleaner, direction.slide);
+    // No lines when the slide is refused at the edge.
+    if (direction.logsReach && !AtEdge(floor.grid.bounds, floor.cleaner, direction.slide)) {
+        const int own = AxisOf(direction.slide).vertical ? floor.cleaner.row : floor.cleaner.column;
         DevelopmentLog& log = GetRuntime().GetPlatform().log;
-        log.Write("rowdon:" + std::to_string(row));
-        log.Write("moveamount:" + std::to_string(std::abs(end - own)));
+        log.Write("rowdon:" + std::to_string(floor.cleaner.row));
+        log.Write("moveamount:" + std::to_string(std::abs(slide.reach - own)));
     }
-    return static_cast<float>(end);
+    return slide;
+}
+
+float SwipeController::CheckMoveable(const Direction& direction) {
+    return static_cast<float>(SlideFrom(direction, ReadFloor()).reach);
 }
 
 float SwipeController::CheckUpMoveable() {
@@ -243,8 +217,8 @@ Sequence SwipeController::MoveRight() {
 }
 
 float SwipeController::SlideSeconds(const Direction& direction, float target, int from) const {
-    float seconds = static_cast<float>(direction.step) * (target - static_cast<float>(from)) *
-                    direction.cellSeconds;
+    float seconds = static_cast<float>(AxisOf(direction.slide).stride) *
+                    (target - static_cast<float>(from)) * direction.cellSeconds;
     const int building = GetRuntime().GetPlatform().preferences.GetInt(keys::CURRENT_BUILDING);
     if (catalogue::IsEpicBuilding(building)) {
         seconds *= direction.epicFactor;
@@ -252,30 +226,21 @@ float SwipeController::SlideSeconds(const Direction& direction, float target, in
     return seconds;
 }
 
+float SwipeController::StartSlide(const Direction& direction) {
+    // The floor is read once for the whole move: the cleaner's cell, the open cells and the
+    // objects the slide and its sweep look for.
+    FloorRead floor = ReadFloor();
+    SlideResult slide = SlideFrom(direction, floor);
+    const int own = AxisOf(direction.slide).vertical ? floor.cleaner.row : floor.cleaner.column;
+    const float seconds = SlideSeconds(direction, static_cast<float>(slide.reach), own);
+    StartSequence(Sweep(floor.objects, std::move(slide.swept)));
+    SlideTowards(direction, floor.objects, slide, seconds);
+    return seconds;
+}
+
 Sequence SwipeController::Move(Direction direction) {
     isMoving = true;
-    int row = 0;
-    int column = 0;
-    float target = 0.0f;
-    float seconds = 0.0f;
-    std::vector<GameObject*> floorObjects;
-    // The two kinds of move ask their questions in different orders.
-    if (direction.vertical) {
-        column = CurrentPositionColumn();
-        target = direction.reach(*this);
-        floorObjects = FloorObjects();
-        row = CurrentPositionRow();
-        StartSequence(direction.sweep(*this, row, target, column));
-        seconds = SlideSeconds(direction, target, row);
-    } else {
-        row = CurrentPositionRow();
-        target = direction.reach(*this);
-        floorObjects = FloorObjects();
-        column = CurrentPositionColumn();
-        seconds = SlideSeconds(direction, target, column);
-        StartSequence(direction.sweep(*this, column, target, row));
-    }
-    SlideTowards(direction, floorObjects, target, row, column, seconds);
+    const float seconds = StartSlide(direction);
     if (direction.flagsAtFirstStep) {
         SetDirectionFlags(direction);
     }
@@ -294,17 +259,15 @@ Sequence SwipeController::Move(Direction direction) {
 }
 
 void SwipeController::SlideTowards(const Direction& direction,
-                                   const std::vector<GameObject*>& floorObjects, float target,
-                                   int row, int column, float seconds) {
+                                   const std::vector<GameObject*>& floorObjects,
+                                   const SlideResult& slide, float seconds) {
     SoundManager& sounds = *Object().GetComponent<SoundManager>();
-    if (target == 0.0f) {
+    if (slide.refused) {
         sounds.Source2Obstacle();
         return;
     }
-    const int end = static_cast<int>(target);
-    const std::string name =
-        direction.vertical ? catalogue::WindowName(end, column) : catalogue::WindowName(row, end);
-    const GameObject* window = FirstNamed(floorObjects, name);
+    const GameObject* window =
+        FirstNamed(floorObjects, catalogue::WindowName(slide.end.row, slide.end.column));
     if (window == nullptr) {
         return;
     }
@@ -312,7 +275,7 @@ void SwipeController::SlideTowards(const Direction& direction,
     sounds.Source1Movement();
     TweenSystem& tweens = GetRuntime().Tweens();
     const glm::vec3 to = window->GetTransform().Position();
-    if (direction.vertical) {
+    if (AxisOf(direction.slide).vertical) {
         tweens.Scale(*cleaner, SLIDE_SCALE, seconds);
         tweens.MoveAxis(*cleaner, Axis::Y, to.y - HANG_BELOW_WINDOW, seconds);
     } else {
@@ -324,37 +287,37 @@ void SwipeController::SlideTowards(const Direction& direction,
 }
 
 void SwipeController::SetDirectionFlags(const Direction& direction) {
-    upMove = false;
-    downMove = false;
-    leftMove = false;
-    rightMove = false;
-    *direction.flag = true;
+    upMove = direction.slide == SlideDirection::Up;
+    downMove = direction.slide == SlideDirection::Down;
+    leftMove = direction.slide == SlideDirection::Left;
+    rightMove = direction.slide == SlideDirection::Right;
 }
 
 // ---- Cleaning sweeps
 
 Sequence SwipeController::WindowCleanUp(int tempRow, float row, int col) {
-    return Sweep(UP_SLIDE, tempRow, row, col);
+    return SweepFrom(SlideDirection::Up, {tempRow, col}, row);
 }
 
 Sequence SwipeController::WindowCleanDown(int tempRow, float row, int col) {
-    return Sweep(DOWN_SLIDE, tempRow, row, col);
+    return SweepFrom(SlideDirection::Down, {tempRow, col}, row);
 }
 
 Sequence SwipeController::WindowCleanLeft(int tempCol, float col, int row) {
-    return Sweep(LEFT_SLIDE, tempCol, col, row);
+    return SweepFrom(SlideDirection::Left, {row, tempCol}, col);
 }
 
 Sequence SwipeController::WindowCleanRight(int tempCol, float col, int row) {
-    return Sweep(RIGHT_SLIDE, tempCol, col, row);
+    return SweepFrom(SlideDirection::Right, {row, tempCol}, col);
 }
 
-Sequence SwipeController::Sweep(Direction direction, int from, float to, int across) {
-    // The list is taken once; windows are never destroyed, so it stays valid while the sweep
-    // waits between windows.
-    const std::vector<GameObject*> floorObjects = FloorObjects();
-    const GridCell start = direction.vertical ? GridCell{from, across} : GridCell{across, from};
-    const std::vector<GridCell> path = SweptCells(start, direction.slide, static_cast<int>(to));
+Sequence SwipeController::SweepFrom(SlideDirection direction, GridCell start, float to) {
+    return Sweep(FloorObjects(), SweptCells(start, direction, static_cast<int>(to)));
+}
+
+Sequence SwipeController::Sweep(std::vector<GameObject*> floorObjects, std::vector<GridCell> path) {
+    // The list is taken once, as the sweep starts; windows are never destroyed, so it stays
+    // valid while the sweep waits between windows.
     for (const GridCell cell : path) {
         const std::string name = catalogue::WindowName(cell.row, cell.column);
         for (GameObject* object : floorObjects) {
