@@ -10,6 +10,7 @@
 #include "platform/game_object.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "platform/sequence_guard.h"
 #include "rules/catalogue.h"
 #include "rules/preference_keys.h"
 #include "rules/start_windows.h"
@@ -158,7 +159,8 @@ Sequence CleanerController::MoveToFloor() {
         Object().GetComponent<SoundManager>()->Source2BetweenFlors();
     }
 
-    // The figure passes other floors' windows on its way: no contacts while it travels.
+    // The figure passes other floors' windows on its way: no contacts while it travels. The
+    // volumes come back when it arrives, and also when the travel is stopped on the way.
     std::vector<BoxCollider*> volumes;
     std::vector<GameObject*> parts = Scene::ActiveDescendants(*cleaner, true);
     for (GameObject* part : parts) {
@@ -169,6 +171,12 @@ Sequence CleanerController::MoveToFloor() {
             }
         }
     }
+    auto enableVolumes = [&volumes] {
+        for (BoxCollider* box : volumes) {
+            box->SetEnabled(true);
+        }
+    };
+    SequenceGuard travelling(enableVolumes);
 
     GetRuntime().Tweens().Move(*cleaner, TravelTarget(floor), TRAVEL_SECONDS);
     FigureAnimation().Play(TRAVEL_STATE);
@@ -176,9 +184,7 @@ Sequence CleanerController::MoveToFloor() {
 
     FigureAnimation().Play(WORK_STATE);
     startTheGame = true;
-    for (BoxCollider* box : volumes) {
-        box->SetEnabled(true);
-    }
+    travelling.Run();
 }
 
 Sequence CleanerController::Tutorial() {

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/render.h"
 #include "platform/runtime.h"
+#include "platform/sequence_guard.h"
 #include "rules/catalogue.h"
 #include "rules/preference_keys.h"
 #include "rules/slide_rule.h"
@@ -254,6 +255,10 @@ float SwipeController::SlideSeconds(const Direction& direction, float target, in
 
 Sequence SwipeController::Move(Direction direction) {
     isMoving = true;
+    // A move stopped on its way (its controller stopped or gone) does not hold every later
+    // swipe back.
+    auto stopMoving = [] { isMoving = false; };
+    SequenceGuard moving(stopMoving);
     int row = 0;
     int column = 0;
     float target = 0.0f;
@@ -286,7 +291,7 @@ Sequence SwipeController::Move(Direction direction) {
     tweens.Rotate(*cleaner, REST_ROTATION, ARRIVAL_SECONDS);
     co_await Wait(ARRIVAL_SECONDS);
 
-    isMoving = false;
+    moving.Run();
     if (!direction.flagsAtFirstStep) {
         SetDirectionFlags(direction);
     }
