@@ -11,8 +11,8 @@
 #include "platform/platform.h"
 #include "platform/runtime.h"
 #include "platform/sequence_guard.h"
-#include "rules/catalogue.h"
 #include "rules/preference_keys.h"
+#include "rules/scene_names.h"
 #include "rules/start_windows.h"
 #include "services/logger.h"
 #include "ui/button_handler.h"
@@ -59,7 +59,7 @@ std::optional<std::string> StartWindowName(int floor) {
     if (!cell) {
         return std::nullopt;
     }
-    return catalogue::WindowName(cell->row, cell->column);
+    return names::WindowName(cell->row, cell->column);
 }
 
 void CleanerController::OnSceneStart() {
@@ -72,7 +72,7 @@ void CleanerController::Tick() {
         StartSequence(MoveToFloor());
     }
     if (startCleanerAnim) {
-        FigureAnimation().Play(WORK_STATE);
+        FigureAnimation().Play(std::string(clips::WORK));
         startCleanerAnim = false;
     }
     WatchIdleTime();
@@ -118,13 +118,13 @@ glm::vec3 CleanerController::TravelTarget(int floor) const {
         return glm::vec3(0.0f);
     }
     // A floor that is not in the scene (317 after the last one) has no window to go to either.
-    const GameObject* floorObject = GetScene().Find(catalogue::FloorObjectName(floor));
+    const GameObject* floorObject = GetScene().Find(names::FloorObjectName(floor));
     if (floorObject == nullptr) {
         return glm::vec3(0.0f);
     }
     std::optional<glm::vec3> found;
     for (const GameObject* object : Scene::ActiveDescendants(*floorObject, true)) {
-        if (object->Tag().find("Window") != std::string::npos && object->Name() == *window) {
+        if (object->Tag().find(tags::WINDOW) != std::string::npos && object->Name() == *window) {
             found = object->GetTransform().Position();  // the last match wins
         }
     }
@@ -179,10 +179,10 @@ Sequence CleanerController::MoveToFloor() {
     SequenceGuard travelling(enableVolumes);
 
     GetRuntime().Tweens().Move(*cleaner, TravelTarget(floor), TRAVEL_SECONDS);
-    FigureAnimation().Play(TRAVEL_STATE);
+    FigureAnimation().Play(std::string(clips::TRAVEL));
     co_await Wait(TRAVEL_SECONDS);
 
-    FigureAnimation().Play(WORK_STATE);
+    FigureAnimation().Play(std::string(clips::WORK));
     startTheGame = true;
     travelling.Run();
 }

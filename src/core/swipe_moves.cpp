@@ -13,6 +13,7 @@
 #include "platform/sequence_guard.h"
 #include "rules/catalogue.h"
 #include "rules/preference_keys.h"
+#include "rules/scene_names.h"
 #include "rules/slide_rule.h"
 #include "ui/sound_manager.h"
 
@@ -40,10 +41,6 @@ constexpr float POSITION_BAND = 0.25f;      // how far from that spot it is stil
 // on the band's edge can come out a hair beyond it; this margin keeps the edge inclusive and
 // is far below any spacing of windows.
 constexpr float POSITION_MARGIN = 1e-3f;
-
-constexpr std::string_view WINDOW_TAG_PART = "Window";
-constexpr std::string_view DIRTY_TAG_PART = "dirty";
-constexpr std::string_view CLEAN_WINDOW_TAG = "cleanWindow";
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -154,7 +151,7 @@ int SwipeController::CurrentFloor() const {
 std::vector<GameObject*> SwipeController::FloorObjects() const {
     // A floor number without a floor object ("currentFloor" 317 after the last floor) is an
     // empty grid: the cleaner is on no window and cannot slide.
-    const GameObject* floor = GetScene().Find(catalogue::FloorObjectName(CurrentFloor()));
+    const GameObject* floor = GetScene().Find(names::FloorObjectName(CurrentFloor()));
     if (floor == nullptr) {
         return {};
     }
@@ -164,7 +161,7 @@ std::vector<GameObject*> SwipeController::FloorObjects() const {
 int SwipeController::CurrentPositionPart(int part) {
     const glm::vec3 at = cleaner->GetTransform().Position();
     for (const GameObject* object : FloorObjects()) {
-        if (!Contains(object->Tag(), WINDOW_TAG_PART) || !object->ActiveInHierarchy()) {
+        if (!Contains(object->Tag(), tags::WINDOW) || !object->ActiveInHierarchy()) {
             continue;
         }
         const glm::vec3 window = object->GetTransform().Position();
@@ -308,7 +305,7 @@ void SwipeController::SlideTowards(const Direction& direction,
     }
     const int end = static_cast<int>(target);
     const std::string name =
-        direction.vertical ? catalogue::WindowName(end, column) : catalogue::WindowName(row, end);
+        direction.vertical ? names::WindowName(end, column) : names::WindowName(row, end);
     const GameObject* window = FirstNamed(floorObjects, name);
     if (window == nullptr) {
         return;
@@ -361,9 +358,9 @@ Sequence SwipeController::Sweep(Direction direction, int from, float to, int acr
     const GridCell start = direction.vertical ? GridCell{from, across} : GridCell{across, from};
     const std::vector<GridCell> path = SweptCells(start, direction.slide, static_cast<int>(to));
     for (const GridCell cell : path) {
-        const std::string name = catalogue::WindowName(cell.row, cell.column);
+        const std::string name = names::WindowName(cell.row, cell.column);
         for (GameObject* object : floorObjects) {
-            if (object->Name() != name || !Contains(object->Tag(), WINDOW_TAG_PART)) {
+            if (object->Name() != name || !Contains(object->Tag(), tags::WINDOW)) {
                 continue;
             }
             CleanOne(*object);
@@ -380,7 +377,7 @@ void SwipeController::CleanOne(GameObject& window) {
     }
     const glm::vec3 at = window.GetTransform().Position();
     burst.GetTransform().SetPosition({at.x, at.y, at.z - 0.5f});
-    if (Contains(window.Tag(), DIRTY_TAG_PART)) {
+    if (Contains(window.Tag(), tags::DIRTY_PART)) {
         Object().GetComponent<FloorController>()->SliderFiller();
     }
     scene.Destroy(burst, PARTICLE_LIFETIME);
@@ -391,7 +388,7 @@ void SwipeController::CleanOne(GameObject& window) {
         renderer != nullptr && renderer->SharedMaterial() != cleanWindow) {
         renderer->SetMaterial(cleanWindow);
     }
-    window.SetTag(std::string(CLEAN_WINDOW_TAG));
+    window.SetTag(std::string(tags::CLEAN_WINDOW));
 }
 
 }  // namespace telvanor
