@@ -13,8 +13,8 @@
 #include "platform/runtime.h"
 #include "platform/ui.h"
 #include "platform/wall_clock.h"
-#include "rules/catalogue.h"
 #include "rules/preference_keys.h"
+#include "rules/scene_names.h"
 #include "rules/win_dialog_rule.h"
 #include "services/logger.h"
 #include "ui/button_handler.h"
@@ -26,8 +26,6 @@
 namespace telvanor {
 
 namespace {
-
-constexpr std::string_view CLEAN_WINDOW_TAG = "cleanWindow";
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -50,7 +48,6 @@ void PlayWinSound(SoundManager& sounds, WinSound sound) {
 constexpr std::string_view COMPLETED_TEXT = "Completed!";
 constexpr std::string_view UNLOCKED_TEXT = "Unlocked!";
 constexpr std::string_view GO_CAPTION = "Go";
-constexpr std::string_view CELEBRATION_STATE = "rig|sevinme";
 
 // The pop-up's scales and times.
 constexpr float SLIDER_HEAD_SCALE = 1.5f;
@@ -90,9 +87,9 @@ void SwipeController::FinishPath() {
     acceptInput = false;
 
     // CheckFinish found the floor object, so it is there.
-    const GameObject* floor = GetScene().Find(catalogue::FloorObjectName(floorNumber));
+    const GameObject* floor = GetScene().Find(names::FloorObjectName(floorNumber));
     for (GameObject* object : Scene::ActiveDescendants(*floor)) {
-        if (!Contains(object->Tag(), CLEAN_WINDOW_TAG)) {
+        if (!Contains(object->Tag(), tags::CLEAN_WINDOW)) {
             continue;
         }
         // The window's own copy, so the shared clean look never shines.
@@ -104,7 +101,7 @@ void SwipeController::FinishPath() {
     // Once per floor: Next raises oneTimer again. A floor found finished while the dialog of
     // the one before is on its way (already all clean) only shines.
     if (oneTimer) {
-        FigureAnimationOf(*cleaner).Play(std::string(CELEBRATION_STATE));
+        FigureAnimationOf(*cleaner).Play(std::string(clips::CELEBRATION));
         oneTimer = false;
         StartSequence(BringWinDialog());
     }

@@ -10,9 +10,11 @@
 #include "platform/platform.h"
 #include "platform/render.h"
 #include "platform/runtime.h"
+#include "platform/sequence_guard.h"
 #include "platform/whole_number.h"
 #include "rules/catalogue.h"
 #include "rules/preference_keys.h"
+#include "rules/scene_names.h"
 #include "rules/slide_rule.h"
 #include "ui/sound_manager.h"
 
@@ -40,10 +42,6 @@ constexpr float POSITION_BAND = 0.25f;      // how far from that spot it is stil
 // on the band's edge can come out a hair beyond it; this margin keeps the edge inclusive and
 // is far below any spacing of windows.
 constexpr float POSITION_MARGIN = 1e-3f;
-
-constexpr std::string_view WINDOW_TAG_PART = "Window";
-constexpr std::string_view DIRTY_TAG_PART = "dirty";
-constexpr std::string_view CLEAN_WINDOW_TAG = "cleanWindow";
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -113,7 +111,7 @@ int SwipeController::CurrentFloor() const {
 std::vector<GameObject*> SwipeController::FloorObjects() const {
     // A floor number without a floor object ("currentFloor" 317 after the last floor) is an
     // empty grid: the cleaner is on no window and cannot slide.
-    const GameObject* floor = GetScene().Find(catalogue::FloorObjectName(CurrentFloor()));
+    const GameObject* floor = GetScene().Find(names::FloorObjectName(CurrentFloor()));
     if (floor == nullptr) {
         return {};
     }
@@ -121,7 +119,7 @@ std::vector<GameObject*> SwipeController::FloorObjects() const {
 }
 
 bool SwipeController::HangsOn(const GameObject& object) const {
-    if (!Contains(object.Tag(), WINDOW_TAG_PART) || !object.ActiveInHierarchy()) {
+    if (!Contains(object.Tag(), tags::WINDOW) || !object.ActiveInHierarchy()) {
         return false;
     }
     const glm::vec3 at = cleaner->GetTransform().Position();
@@ -240,6 +238,10 @@ float SwipeController::StartSlide(const Direction& direction) {
 
 Sequence SwipeController::Move(Direction direction) {
     isMoving = true;
+    // A move stopped on its way (its controller stopped or gone) does not hold every later
+    // swipe back.
+    auto stopMoving = [] { isMoving = false; };
+    SequenceGuard moving(stopMoving);
     const float seconds = StartSlide(direction);
     if (direction.flagsAtFirstStep) {
         SetDirectionFlags(direction);
@@ -251,7 +253,7 @@ Sequence SwipeController::Move(Direction direction) {
     tweens.Rotate(*cleaner, REST_ROTATION, ARRIVAL_SECONDS);
     co_await Wait(ARRIVAL_SECONDS);
 
-    isMoving = false;
+    moving.Run();
     if (!direction.flagsAtFirstStep) {
         SetDirectionFlags(direction);
     }
@@ -267,7 +269,7 @@ void SwipeController::SlideTowards(const Direction& direction,
         return;
     }
     const GameObject* window =
-        FirstNamed(floorObjects, catalogue::WindowName(slide.end.row, slide.end.column));
+        FirstNamed(floorObjects, names::WindowName(slide.end.row, slide.end.column));
     if (window == nullptr) {
         return;
     }
@@ -319,9 +321,9 @@ Sequence SwipeController::Sweep(std::vector<GameObject*> floorObjects, std::vect
     // The list is taken once, as the sweep starts; windows are never destroyed, so it stays
     // valid while the sweep waits between windows.
     for (const GridCell cell : path) {
-        const std::string name = catalogue::WindowName(cell.row, cell.column);
+        const std::string name = names::WindowName(cell.row, cell.column);
         for (GameObject* object : floorObjects) {
-            if (object->Name() != name || !Contains(object->Tag(), WINDOW_TAG_PART)) {
+            if (object->Name() != name || !Contains(object->Tag(), tags::WINDOW)) {
                 continue;
             }
             CleanOne(*object);
@@ -338,7 +340,7 @@ void SwipeController::CleanOne(GameObject& window) {
     }
     const glm::vec3 at = window.GetTransform().Position();
     burst.GetTransform().SetPosition({at.x, at.y, at.z - 0.5f});
-    if (Contains(window.Tag(), DIRTY_TAG_PART)) {
+    if (Contains(window.Tag(), tags::DIRTY_PART)) {
         Object().GetComponent<FloorController>()->SliderFiller();
     }
     scene.Destroy(burst, PARTICLE_LIFETIME);
@@ -349,7 +351,7 @@ void SwipeController::CleanOne(GameObject& window) {
         renderer != nullptr && renderer->SharedMaterial() != cleanWindow) {
         renderer->SetMaterial(cleanWindow);
     }
-    window.SetTag(std::string(CLEAN_WINDOW_TAG));
+    window.SetTag(std::string(tags::CLEAN_WINDOW));
 }
 
 }  // namespace telvanor

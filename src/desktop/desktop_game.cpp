@@ -7,8 +7,6 @@
 #include <ostream>
 #include <vector>
 
-#include "levels/floors_file.h"
-#include "scene/scene_builder.h"
 #include "desktop/desktop_services.h"
 #include "desktop/gl_renderer.h"
 #include "desktop/gl_window.h"
@@ -16,12 +14,15 @@
 #include "desktop/sdl_audio.h"
 #include "desktop/sdl_device.h"
 #include "desktop/sdl_input.h"
+#include "levels/floors_file.h"
 #include "platform/game_object.h"
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
 #include "platform/wall_clock.h"
+#include "rules/scene_names.h"
+#include "scene/scene_builder.h"
 #include "storage/data_location.h"
 
 namespace telvanor {
@@ -144,7 +145,7 @@ void HandleKey(Game& game, SDL_Keycode key) {
             game.GetInput().QueueSwipe({0, -1});
             break;
         case SDLK_ESCAPE:
-            if (auto it = game.Scene().uiButtons.find("backBtn");
+            if (auto it = game.Scene().uiButtons.find(std::string(names::BACK_BUTTON));
                 it != game.Scene().uiButtons.end() && it->second->ActiveInHierarchy()) {
                 if (Button* back = it->second->GetComponent<Button>()) {
                     back->Click();

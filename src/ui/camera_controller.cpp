@@ -8,6 +8,7 @@
 #include "rules/catalogue.h"
 #include "rules/play_route.h"
 #include "rules/preference_keys.h"
+#include "rules/scene_names.h"
 #include "ui/button_handler.h"
 
 namespace telvanor {
@@ -64,8 +65,7 @@ Sequence CameraController::MoveToFloor(int buildingNumber, int floorPosition) {
     TweenSystem& tweens = GetRuntime().Tweens();
     tweens.Rotate(Object(), glm::vec3(0.0f), TRAVEL_SECONDS);
 
-    const GameObject* buildingObject =
-        GetScene().Find(catalogue::BuildingObjectName(buildingNumber));
+    const GameObject* buildingObject = GetScene().Find(names::BuildingObjectName(buildingNumber));
     if (buildingObject == nullptr) {
         co_return;  // a scene without this building: the camera only levels out
     }
