@@ -1,6 +1,5 @@
 #include "app/commands.h"
 
-#include <charconv>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -12,6 +11,7 @@
 #include "app/sim_command.h"
 #include "desktop/desktop_game.h"
 #include "levels/user_files.h"
+#include "platform/whole_number.h"
 
 namespace telvanor {
 
@@ -29,8 +29,9 @@ const CommandSpec& PlaySpec() {
 }
 
 bool ParseInt(std::string_view text, int& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && error == std::errc() && end == text.data() + text.size();
+    const std::optional<int> parsed = ParseWholeNumber<int>(text);
+    value = parsed.value_or(value);
+    return parsed.has_value();
 }
 
 // The window's options as `parsed` gives them, or nullopt after saying what is wrong.

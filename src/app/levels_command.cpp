@@ -1,6 +1,5 @@
 #include "app/levels_command.h"
 
-#include <charconv>
 #include <cstdint>
 #include <iomanip>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "levels/move_graph.h"
 #include "levels/user_files.h"
 #include "levels/ways_file.h"
+#include "platform/whole_number.h"
 #include "rules/catalogue.h"
 #include "rules/start_windows.h"
 
@@ -109,16 +109,6 @@ int ReportBadFile(const std::vector<std::string>& errors, std::string_view kind,
     err << "telvanor levels: the " << kind << " file has " << errors.size()
         << (errors.size() == 1 ? " problem\n" : " problems\n");
     return EXIT_BAD_INPUT;
-}
-
-template <typename Number>
-std::optional<Number> ParseWhole(std::string_view text) {
-    Number value{};
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 std::string SizeText(int rows, int columns) {
@@ -276,12 +266,11 @@ void PrintSolution(const FloorLayout& layout, const FloorSolution& solution, std
     }
     out << SwipesText(solution.swipes) << '\n';
     // The stops as well, so a designer can follow the way on the grid.
-    const OpenCells open = layout.grid.ToOpenCells();
-    const GridBounds bounds = BoundsOfFloor(layout.number);
+    const SlideGrid grid = layout.ToSlideGrid();
     GridCell at = StartWindow(layout.number).value_or(GridCell{});
     out << "stops:";
     for (SlideDirection swipe : solution.swipes) {
-        at = SlideEnd(at, swipe, Reach(open, bounds, at, swipe));
+        at = Slide(grid, at, swipe).end;
         out << ' ' << CellText(at);
     }
     out << '\n';
@@ -292,7 +281,7 @@ int RunSolve(const ParsedArguments& parsed, std::ostream& out, std::ostream& err
     if (parsed.operands.empty()) {
         return BadUsage(err, "solve needs a floor number");
     }
-    const std::optional<int> floor = ParseWhole<int>(parsed.operands[0]);
+    const std::optional<int> floor = ParseWholeNumber<int>(parsed.operands[0]);
     if (!floor) {
         return BadUsage(err, "solve takes a floor number, not '" + parsed.operands[0] + "'");
     }
@@ -350,7 +339,7 @@ int RunGenerate(const ParsedArguments& parsed, std::ostream& out, std::ostream& 
     if (!seedText) {
         return BadUsage(err, "generate needs --seed S");
     }
-    const std::optional<std::uint64_t> seed = ParseWhole<std::uint64_t>(*seedText);
+    const std::optional<std::uint64_t> seed = ParseWholeNumber<std::uint64_t>(*seedText);
     if (!seed) {
         return BadUsage(err, "the seed must be a whole number from 0");
     }

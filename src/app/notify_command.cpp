@@ -1,6 +1,5 @@
 #include "app/notify_command.h"
 
-#include <charconv>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -10,6 +9,7 @@
 #include "app/commands.h"
 #include "delivery/process_runner.h"
 #include "delivery/session_bus_notifications.h"
+#include "platform/whole_number.h"
 #include "storage/data_location.h"
 #include "storage/database.h"
 #include "storage/notification_schedule.h"
@@ -31,15 +31,6 @@ const CommandSpec& NotifySpec() {
           "the game's database (default:\n$XDG_DATA_HOME/telvanor/telvanor.db)"}},
     };
     return spec;
-}
-
-std::optional<int> ParseId(std::string_view text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 }  // namespace
@@ -103,7 +94,7 @@ int RunNotify(std::span<const std::string_view> args, std::ostream& out, std::os
     }
     std::optional<int> id;
     if (const std::optional<std::string> text = parsed->Value("deliver")) {
-        id = ParseId(*text);
+        id = ParseWholeNumber<int>(*text);
         if (!id) {
             ReportUsageError(NotifySpec(),
                              "the reminder's id must be a whole number, not '" + *text + "'", err);

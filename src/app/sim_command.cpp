@@ -1,6 +1,5 @@
 #include "app/sim_command.h"
 
-#include <charconv>
 #include <chrono>
 #include <exception>
 #include <iomanip>
@@ -14,6 +13,7 @@
 #include "app/data_files.h"
 #include "levels/floors_file.h"
 #include "levels/user_files.h"
+#include "platform/whole_number.h"
 #include "sim/autopilot.h"
 #include "sim/sim_runner.h"
 #include "sim/sim_script.h"
@@ -72,16 +72,14 @@ struct BadArgument {
 
 template <typename Number>
 Number ParseNumber(std::string_view text, std::string_view option, Number lowest, Number highest) {
-    Number value{};
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
-        value < lowest || value > highest) {
+    const std::optional<Number> value = ParseWholeNumber<Number>(text);
+    if (!value || *value < lowest || *value > highest) {
         std::ostringstream reason;
         reason << option << " takes a whole number from " << lowest << " to " << highest
                << ", not '" << text << "'";
         throw BadArgument{reason.str()};
     }
-    return value;
+    return *value;
 }
 
 std::pair<std::string, std::int32_t> ParsePref(std::string_view text) {

@@ -10,8 +10,9 @@
 #include "platform/game_object.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
-#include "rules/catalogue.h"
+#include "platform/sequence_guard.h"
 #include "rules/preference_keys.h"
+#include "rules/scene_names.h"
 #include "rules/start_windows.h"
 #include "services/logger.h"
 #include "ui/button_handler.h"
@@ -58,7 +59,7 @@ std::optional<std::string> StartWindowName(int floor) {
     if (!cell) {
         return std::nullopt;
     }
-    return catalogue::WindowName(cell->row, cell->column);
+    return names::WindowName(cell->row, cell->column);
 }
 
 void CleanerController::OnSceneStart() {
@@ -71,7 +72,7 @@ void CleanerController::Tick() {
         StartSequence(MoveToFloor());
     }
     if (startCleanerAnim) {
-        FigureAnimation().Play(WORK_STATE);
+        FigureAnimation().Play(std::string(clips::WORK));
         startCleanerAnim = false;
     }
     WatchIdleTime();
@@ -117,13 +118,13 @@ glm::vec3 CleanerController::TravelTarget(int floor) const {
         return glm::vec3(0.0f);
     }
     // A floor that is not in the scene (317 after the last one) has no window to go to either.
-    const GameObject* floorObject = GetScene().Find(catalogue::FloorObjectName(floor));
+    const GameObject* floorObject = GetScene().Find(names::FloorObjectName(floor));
     if (floorObject == nullptr) {
         return glm::vec3(0.0f);
     }
     std::optional<glm::vec3> found;
     for (const GameObject* object : Scene::ActiveDescendants(*floorObject, true)) {
-        if (object->Tag().find("Window") != std::string::npos && object->Name() == *window) {
+        if (object->Tag().find(tags::WINDOW) != std::string::npos && object->Name() == *window) {
             found = object->GetTransform().Position();  // the last match wins
         }
     }
@@ -158,7 +159,8 @@ Sequence CleanerController::MoveToFloor() {
         Object().GetComponent<SoundManager>()->Source2BetweenFlors();
     }
 
-    // The figure passes other floors' windows on its way: no contacts while it travels.
+    // The figure passes other floors' windows on its way: no contacts while it travels. The
+    // volumes come back when it arrives, and also when the travel is stopped on the way.
     std::vector<BoxCollider*> volumes;
     std::vector<GameObject*> parts = Scene::ActiveDescendants(*cleaner, true);
     for (GameObject* part : parts) {
@@ -169,16 +171,20 @@ Sequence CleanerController::MoveToFloor() {
             }
         }
     }
+    auto enableVolumes = [&volumes] {
+        for (BoxCollider* box : volumes) {
+            box->SetEnabled(true);
+        }
+    };
+    SequenceGuard travelling(enableVolumes);
 
     GetRuntime().Tweens().Move(*cleaner, TravelTarget(floor), TRAVEL_SECONDS);
-    FigureAnimation().Play(TRAVEL_STATE);
+    FigureAnimation().Play(std::string(clips::TRAVEL));
     co_await Wait(TRAVEL_SECONDS);
 
-    FigureAnimation().Play(WORK_STATE);
+    FigureAnimation().Play(std::string(clips::WORK));
     startTheGame = true;
-    for (BoxCollider* box : volumes) {
-        box->SetEnabled(true);
-    }
+    travelling.Run();
 }
 
 Sequence CleanerController::Tutorial() {

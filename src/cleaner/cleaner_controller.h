@@ -41,10 +41,6 @@ class CleanerController final : public Component {
 
     static void ResetFlags();
 
-    // The figure's animation states.
-    static constexpr const char* TRAVEL_STATE = "rig|kayma";
-    static constexpr const char* WORK_STATE = "rig|silme";
-
     static constexpr double TRAVEL_SECONDS = 1.2;
     // Idle time, since `startTime`, after which the finish check is asked for on every frame.
     static constexpr double CHECK_WIN_IDLE_SECONDS = 0.5;

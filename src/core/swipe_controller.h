@@ -7,6 +7,7 @@
 
 #include "platform/component.h"
 #include "platform/sequence.h"
+#include "rules/slide_rule.h"
 
 namespace telvanor {
 
@@ -20,14 +21,18 @@ class Text;
 // buildings on the home screen, finds where a slide ends (a block on ice: on through open
 // cells until the next step would leave the floor's grid or its bound), slides the cleaner
 // there and sweeps the windows on the path clean. The grid is read from the names of the
-// floor object's active descendants on every question, never kept, and handed to the game's
-// one slide rule (core/slide_rule.h), which the floors solver uses too. Its flags are how the
+// floor object's active descendants once per move (and on every question asked from outside),
+// never kept, and handed to the game's one slide rule, `Slide` (rules/slide_rule.h), which the
+// replay and the floors solver use too. Its flags are how the
 // other controllers hear about moves and finishes.
 //
 // It also finishes floors: at the end of every tick in which `checkWin` is raised it asks the
 // floor controller whether "currentFloor" is all clean; if so every clean window shines and,
 // once per floor (`oneTimer`), BringWinDialog records the progress, reports the finish and
 // pops up the win dialog of the floor's kind, or lets a plain floor move on by itself.
+//
+// One job per file: input and dispatch in swipe_controller.cpp, moving and sweeping in
+// swipe_moves.cpp, finishing a floor and the win dialog in swipe_finish.cpp.
 class SwipeController final : public Component {
   public:
     // Fields in the scene's declaration order; "static" ones are the shared flags (one copy
@@ -159,10 +164,22 @@ class SwipeController final : public Component {
     static const Direction LEFT_SLIDE;
     static const Direction RIGHT_SLIDE;
 
+    // The floor as a move sees it, read in one walk over the floor object's descendants.
+    struct FloorRead {
+        std::vector<GameObject*> objects;  // the active descendants in hierarchy order
+        SlideGrid grid;                    // the cells named by them and the floor's bounds
+        GridCell cleaner;                  // the cell of the window it hangs on, or (0, 0)
+    };
+
     int CurrentFloor() const;
     // The floor object's active descendants in hierarchy order (none if it is not found).
     std::vector<GameObject*> FloorObjects() const;
+    // Whether the cleaner hangs on this object: an active window within the position band.
+    bool HangsOn(const GameObject& object) const;
     int CurrentPositionPart(int part);
+    FloorRead ReadFloor() const;
+    // The slide from the cleaner's cell, with the reach's debug lines of that direction.
+    SlideResult SlideFrom(const Direction& direction, const FloorRead& floor);
     float CheckMoveable(const Direction& direction);
     // Whether this frame's dispatch may handle a direction with these flags; if so it takes
     // them (lowers both) and stamps the player's activity.
@@ -171,10 +188,15 @@ class SwipeController final : public Component {
 
     // Coroutines take their direction by value: the frame keeps its own copy.
     Sequence Move(Direction direction);
-    Sequence Sweep(Direction direction, int from, float to, int across);
+    // The move's first step from reading the floor to the slide's tweens; the slide's seconds.
+    float StartSlide(const Direction& direction);
+    // The sweep of the WindowClean sequences: from `start` to the reach `to`.
+    Sequence SweepFrom(SlideDirection direction, GridCell start, float to);
+    // Cleans the windows of `path` among `floorObjects`, one a wait.
+    Sequence Sweep(std::vector<GameObject*> floorObjects, std::vector<GridCell> path);
     float SlideSeconds(const Direction& direction, float target, int from) const;
     void SlideTowards(const Direction& direction, const std::vector<GameObject*>& floorObjects,
-                      float target, int row, int column, float seconds);
+                      const SlideResult& slide, float seconds);
     void CleanOne(GameObject& window);
     static void SetDirectionFlags(const Direction& direction);
 

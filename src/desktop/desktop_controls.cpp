@@ -4,6 +4,7 @@
 
 #include "platform/game_object.h"
 #include "platform/ui.h"
+#include "rules/scene_names.h"
 
 namespace telvanor {
 
@@ -17,9 +18,9 @@ bool OnScreen(const GameObject& object) {
 
 }  // namespace
 
-bool DesktopControls::PressShown(std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-        auto it = buttons_.find(name);
+bool DesktopControls::PressShown(std::initializer_list<std::string_view> names) {
+    for (std::string_view name : names) {
+        auto it = buttons_.find(std::string(name));
         if (it == buttons_.end() || !it->second->ActiveInHierarchy() || !OnScreen(*it->second)) {
             continue;
         }
@@ -30,6 +31,11 @@ bool DesktopControls::PressShown(std::initializer_list<const char*> names) {
         }
     }
     return false;
+}
+
+void DesktopControls::PressPrimary() {
+    // A dialog's Next (or Go) stands over the game screen; Play is the home screen's.
+    PressShown({names::NEXT_BUTTON, names::PLAY_BUTTON});
 }
 
 void DesktopControls::ToggleFullscreen() {
@@ -71,9 +77,9 @@ void DesktopControls::HandleEvent(const SDL_Event& event) {
             } else if (key == SDLK_DOWN) {
                 Swipe({0, -1});
             } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE) {
-                PressShown({PRIMARY_BUTTONS[0], PRIMARY_BUTTONS[1]});
+                PressPrimary();
             } else if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
-                PressShown({BACK_BUTTON});
+                PressShown({names::BACK_BUTTON});
             }
             break;
         }
@@ -93,11 +99,11 @@ void DesktopControls::HandleEvent(const SDL_Event& event) {
                     break;
                 case SDL_CONTROLLER_BUTTON_A:
                 case SDL_CONTROLLER_BUTTON_START:
-                    PressShown({PRIMARY_BUTTONS[0], PRIMARY_BUTTONS[1]});
+                    PressPrimary();
                     break;
                 case SDL_CONTROLLER_BUTTON_B:
                 case SDL_CONTROLLER_BUTTON_BACK:
-                    PressShown({BACK_BUTTON});
+                    PressShown({names::BACK_BUTTON});
                     break;
                 default:
                     break;

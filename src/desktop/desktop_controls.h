@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "desktop/sdl_input.h"
 
@@ -24,9 +25,6 @@ class DesktopControls {
 
     void HandleEvent(const SDL_Event& event);
 
-    // The buttons, in the order they are tried: a dialog's Next stands over the game.
-    static constexpr const char* PRIMARY_BUTTONS[] = {"nextBtn", "playBtn"};
-    static constexpr const char* BACK_BUTTON = "backBtn";
     // How far a stick leans before it swipes (of its full travel), and how far back it must
     // come before it swipes again.
     static constexpr int STICK_SWIPE = 16384;
@@ -35,7 +33,8 @@ class DesktopControls {
   private:
     void Swipe(glm::vec2 direction) { input_.QueueSwipe(direction); }
     // Presses the first of these buttons that a player could tap now; false when none.
-    bool PressShown(std::initializer_list<const char*> names);
+    bool PressShown(std::initializer_list<std::string_view> names);
+    void PressPrimary();
     void ToggleFullscreen();
     void Stick(SDL_GameControllerAxis axis, int value);
 

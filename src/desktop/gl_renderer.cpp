@@ -13,6 +13,7 @@
 #include "platform/render.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
+#include "rules/scene_names.h"
 
 namespace telvanor {
 
@@ -80,24 +81,27 @@ int LookOf(const Material* material) {
         return 0;
     }
     const std::string& name = material->Name();
-    if (name == "windowClean") {
+    if (name == materials::WINDOW_CLEAN) {
         return 1;
     }
-    if (name.size() == 11 && name.starts_with("windowDirt") && name[10] >= '1' && name[10] <= '7') {
-        return 2 + (name[10] - '1');
+    // "windowDirt1" to "windowDirt7".
+    const std::size_t digit = materials::WINDOW_DIRT.size();
+    if (name.size() == digit + 1 && name.starts_with(materials::WINDOW_DIRT) &&
+        name[digit] >= '1' && name[digit] <= '7') {
+        return 2 + (name[digit] - '1');
     }
     return 0;
 }
 
 // The colour a mesh is drawn in when it has no material of its own.
 glm::vec4 DefaultColor(const std::string& mesh) {
-    if (mesh == "fan") {
+    if (mesh == meshes::FAN) {
         return {0.55f, 0.58f, 0.62f, 1.0f};
     }
-    if (mesh == "craneArm" || mesh == "craneMast") {
+    if (mesh == meshes::CRANE_ARM || mesh == meshes::CRANE_MAST) {
         return {0.95f, 0.72f, 0.15f, 1.0f};
     }
-    if (mesh == "rope") {
+    if (mesh == meshes::ROPE) {
         return {0.25f, 0.2f, 0.15f, 1.0f};
     }
     return {0.8f, 0.8f, 0.8f, 1.0f};
@@ -118,48 +122,49 @@ struct SpriteLook {
 };
 
 SpriteLook LookOfSprite(const std::string& sprite) {
-    if (sprite == "button_play" || sprite == "button_next" || sprite == "button_go") {
-        return {{0.30f, 0.74f, 0.36f, 1.0f}, 0.45f, 0, sprite == "button_play" ? 3 : 0};
+    if (sprite == sprites::BUTTON_PLAY || sprite == sprites::BUTTON_NEXT ||
+        sprite == sprites::BUTTON_GO) {
+        return {{0.30f, 0.74f, 0.36f, 1.0f}, 0.45f, 0, sprite == sprites::BUTTON_PLAY ? 3 : 0};
     }
     const glm::vec4 switchOn{0.20f, 0.60f, 0.85f, 1.0f};
     const glm::vec4 switchOff{0.55f, 0.58f, 0.62f, 1.0f};
-    if (sprite == "sound_on") {
+    if (sprite == sprites::SOUND_ON) {
         return {switchOn, 1.0f, 2, 4};
     }
-    if (sprite == "sound_off") {
+    if (sprite == sprites::SOUND_OFF) {
         return {switchOff, 1.0f, 2, 5};
     }
-    if (sprite == "vibration_on") {
+    if (sprite == sprites::VIBRATION_ON) {
         return {switchOn, 1.0f, 2, 6};
     }
-    if (sprite == "vibration_off") {
+    if (sprite == sprites::VIBRATION_OFF) {
         return {switchOff, 1.0f, 2, 7};
     }
-    if (sprite == "button_link") {
+    if (sprite == sprites::BUTTON_LINK) {
         return {{0.97f, 0.97f, 0.95f, 0.78f}, 0.5f, 0, 0};
     }
-    if (sprite == "button_back") {
+    if (sprite == sprites::BUTTON_BACK) {
         return {{0.95f, 0.55f, 0.20f, 1.0f}, 0.35f, 0, 8};
     }
-    if (sprite == "bar_back") {
+    if (sprite == sprites::BAR_BACK) {
         return {{0.18f, 0.22f, 0.30f, 0.85f}, 1.0f, 0, 0};
     }
-    if (sprite == "bar_fill") {
+    if (sprite == sprites::BAR_FILL) {
         return {{0.98f, 0.80f, 0.20f, 1.0f}, 1.0f, 0, 0};
     }
-    if (sprite == "bar_head" || sprite == "badge") {
+    if (sprite == sprites::BAR_HEAD || sprite == sprites::BADGE) {
         return {{1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, 2, 0};
     }
-    if (sprite == "dialog_normal") {
+    if (sprite == sprites::DIALOG_NORMAL) {
         return {{0.97f, 0.96f, 0.92f, 1.0f}, 0.12f, 0, 0};
     }
-    if (sprite == "dialog_epic") {
+    if (sprite == sprites::DIALOG_EPIC) {
         return {{0.84f, 0.76f, 0.98f, 1.0f}, 0.12f, 0, 0};  // light violet: the dark text reads
     }
-    if (sprite == "stars") {
+    if (sprite == sprites::STARS) {
         return {{1.0f, 0.84f, 0.25f, 1.0f}, 0.0f, 9, 0};
     }
-    if (sprite == "hand") {
+    if (sprite == sprites::HAND) {
         return {{1.0f, 0.85f, 0.72f, 1.0f}, 1.0f, 10, 0};
     }
     return {{0.8f, 0.8f, 0.8f, 1.0f}, 0.2f, 0, 0};
@@ -324,7 +329,7 @@ std::vector<GlRenderer::WindowProbe> GlRenderer::ProbeWindows(int drawableWidth,
     std::vector<WindowProbe> probes;
     for (const GameObject* object : drawn_) {
         const MeshRenderer* renderer = object->GetComponent<MeshRenderer>();
-        if (renderer == nullptr || renderer->mesh != "window" ||
+        if (renderer == nullptr || renderer->mesh != meshes::WINDOW ||
             renderer->CurrentMaterial() == nullptr) {
             continue;
         }
@@ -376,26 +381,26 @@ void GlRenderer::DrawMeshes(Runtime& runtime, const glm::mat4& /*viewProjection*
         const glm::mat4 model = object->GetTransform().LocalToWorld();
         const std::string& mesh = renderer->mesh;
         glm::vec4 color = material != nullptr ? material->Color() : DefaultColor(mesh);
-        if (mesh == "cleaner") {
+        if (mesh == meshes::CLEANER) {
             DrawCleaner(*object, model, time);
-        } else if (mesh == "rope") {
+        } else if (mesh == meshes::ROPE) {
             // The rope's own thickness is under a pixel at a floor's distance; drawn thicker, it
             // reads as the line the cleaner hangs from.
             DrawBox(glm::scale(glm::translate(model, glm::vec3(0.0f, 0.5f, 0.0f)),
                                glm::vec3(ROPE_WIDENING, 1.0f, ROPE_WIDENING)),
                     color);
-        } else if (mesh == "fan") {
+        } else if (mesh == meshes::FAN) {
             DrawBox(glm::scale(model, glm::vec3(1.0f, 0.18f, 0.08f)), color);
             DrawBox(glm::scale(model, glm::vec3(0.18f, 1.0f, 0.08f)), color);
             DrawBox(glm::scale(model, glm::vec3(0.3f, 0.3f, 0.2f)), color * 0.7f);
-        } else if (mesh == "window") {
+        } else if (mesh == meshes::WINDOW) {
             const float shine = material != nullptr && material->HasFloat("_ShineLocation")
                                     ? material->GetFloat("_ShineLocation")
                                     : -1.0f;
             const float width = material != nullptr ? material->GetFloat("_ShineWidth") : 0.0f;
             DrawBox(model, color, LookOf(material), shine, width);
         } else {
-            if (mesh == "tower") {
+            if (mesh == meshes::TOWER) {
                 color = glm::vec4(glm::vec3(color) * 0.78f, color.a);
             }
             DrawBox(model, color);
@@ -417,10 +422,10 @@ void GlRenderer::DrawCleaner(const GameObject& object, const glm::mat4& model, d
     float leftArm = 160.0f;  // degrees from hanging down: up, holding the rope
     float rightArm = 160.0f;
     float lift = 0.0f;
-    if (state == "rig|silme") {
+    if (state == clips::WORK) {
         rightArm = 90.0f + 35.0f * static_cast<float>(std::sin(since * 14.0));
         leftArm = 150.0f;
-    } else if (state == "rig|sevinme") {
+    } else if (state == clips::CELEBRATION) {
         leftArm = 150.0f + 20.0f * static_cast<float>(std::sin(since * 10.0));
         rightArm = 150.0f - 20.0f * static_cast<float>(std::sin(since * 10.0));
         lift = 0.08f * static_cast<float>(std::abs(std::sin(since * 8.0)));
@@ -547,7 +552,7 @@ void GlRenderer::DrawImage(const GameObject& object, glm::vec2 centre, glm::vec2
     const glm::vec4 color = look.color * image.color;
     const float radius = look.radius * std::min(half.x, half.y);
     // A soft shadow under buttons and panels gives them some depth.
-    if (look.color.a > 0.9f && image.sprite != "bar_fill") {
+    if (look.color.a > 0.9f && image.sprite != sprites::BAR_FILL) {
         Rect(centre + glm::vec2(0.0f, -8.0f), half, {0.0f, 0.0f, 0.0f, 0.22f * color.a}, radius,
              image.fillAmount, look.shape);
     }

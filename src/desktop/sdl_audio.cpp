@@ -8,6 +8,10 @@
 #include <cmath>
 #include <numbers>
 #include <ostream>
+#include <string>
+#include <string_view>
+
+#include "rules/scene_names.h"
 
 namespace telvanor {
 
@@ -80,19 +84,19 @@ void Jingle(Synth& synth, std::initializer_list<std::array<double, 3>> notes, fl
 
 std::vector<std::int16_t> SynthesiseClip(std::string_view name, int rate) {
     Synth synth{rate, {}};
-    if (name == "makara") {
+    if (name == sounds::MAKARA) {
         // The pulley's squeak: a wobbling high glide.
         synth.Tone(0.0, 0.25, 1900.0, 2400.0, 0.25f, 8.0, true);
         synth.Tone(0.08, 0.2, 2300.0, 1800.0, 0.15f, 10.0);
-    } else if (name == "movementMan") {
+    } else if (name == sounds::MOVEMENT_MAN) {
         synth.Tone(0.0, 0.18, 420.0, 260.0, 0.4f, 12.0);
-    } else if (name == "obstacleMan") {
+    } else if (name == sounds::OBSTACLE_MAN) {
         synth.Tone(0.0, 0.22, 160.0, 90.0, 0.6f, 14.0, true);
-    } else if (name == "floorCompleted") {
+    } else if (name == sounds::FLOOR_COMPLETED) {
         Jingle(synth, {{0.0, 0.3, 523.25}, {0.12, 0.3, 659.25}, {0.24, 0.5, 783.99}}, 0.3f);
-    } else if (name == "emptyfloorCompleted") {
+    } else if (name == sounds::EMPTY_FLOOR_COMPLETED) {
         Jingle(synth, {{0.0, 0.3, 659.25}, {0.15, 0.5, 523.25}}, 0.3f);
-    } else if (name == "buildingCompleted") {
+    } else if (name == sounds::BUILDING_COMPLETED) {
         Jingle(synth,
                {{0.0, 0.25, 523.25},
                 {0.12, 0.25, 659.25},
@@ -100,7 +104,7 @@ std::vector<std::int16_t> SynthesiseClip(std::string_view name, int rate) {
                 {0.36, 0.8, 1046.5},
                 {0.36, 0.8, 783.99}},
                0.25f);
-    } else if (name == "betweenFloors") {
+    } else if (name == sounds::BETWEEN_FLOORS) {
         synth.Whoosh(0.6, 0.5f);
     }
     return synth.Samples();
@@ -113,9 +117,8 @@ SdlAudioOutput::SdlAudioOutput(std::ostream& log) {
     }
     open_ = true;
     Mix_AllocateChannels(16);
-    for (const char* name : {"makara", "movementMan", "obstacleMan", "floorCompleted",
-                             "emptyfloorCompleted", "buildingCompleted", "betweenFloors"}) {
-        Clip& clip = clips_[name];
+    for (const std::string_view name : sounds::ALL) {
+        Clip& clip = clips_[std::string(name)];
         clip.samples = SynthesiseClip(name, RATE);
         clip.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.samples.data()),
                                        static_cast<Uint32>(clip.samples.size() * 2));

@@ -10,6 +10,7 @@
 #include "platform/scene.h"
 #include "rules/catalogue.h"
 #include "rules/preference_keys.h"
+#include "rules/scene_names.h"
 
 namespace telvanor {
 
@@ -44,7 +45,7 @@ void LookAtWindows(const GameObject& object, bool& sawClean, bool& sawDirty) {
 }  // namespace
 
 FloorController* FloorController::OnMainCamera(const Scene& scene) {
-    GameObject* camera = scene.Find(MAIN_CAMERA_NAME);
+    GameObject* camera = scene.Find(names::MAIN_CAMERA);
     return camera != nullptr ? camera->GetComponent<FloorController>() : nullptr;
 }
 
@@ -53,7 +54,7 @@ int FloorController::ReadKey(std::string_view key) const {
 }
 
 const GameObject* FloorController::FindFloor(int floor) const {
-    return GetScene().Find(catalogue::FloorObjectName(floor));
+    return GetScene().Find(names::FloorObjectName(floor));
 }
 
 float FloorController::WindowsOnFloor(int floor) const {

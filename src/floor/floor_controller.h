@@ -10,10 +10,6 @@ namespace telvanor {
 class GameObject;
 class Scene;
 
-// The name of the main camera's object, which carries FloorController (and the other
-// controllers of the game screen). Components elsewhere in the scene find it by this name.
-inline constexpr std::string_view MAIN_CAMERA_NAME = "Main Camera";
-
 // The progress bar through the current building and the finish check of a floor. The bar
 // spans every window of every floor of the building and fills one step per window cleaned;
 // its left label names the building and its right label what comes next. Counts come from

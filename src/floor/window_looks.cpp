@@ -9,6 +9,7 @@
 #include "platform/scene.h"
 #include "rules/catalogue.h"
 #include "rules/preference_keys.h"
+#include "rules/scene_names.h"
 
 namespace telvanor {
 
@@ -23,7 +24,7 @@ void Assigner::ShowFinishedFloorsClean() {
         if (preferences.GetInt(keys::FinishedFloor(floor)) != 1) {
             continue;
         }
-        const GameObject* floorObject = GetScene().Find(catalogue::FloorObjectName(floor));
+        const GameObject* floorObject = GetScene().Find(names::FloorObjectName(floor));
         if (floorObject == nullptr) {
             continue;  // a floor the scene does not hold has nothing to show
         }

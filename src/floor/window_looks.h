@@ -7,19 +7,11 @@
 #include "platform/component.h"
 #include "platform/render.h"
 #include "platform/sequence.h"
+#include "rules/scene_names.h"
 
 namespace telvanor {
 
 class GameObject;
-
-// The tags of window objects. A window's tag and material always change together:
-// "dirtyWindow" with a dirt material, "cleanWindow" with the clean material.
-namespace tags {
-inline constexpr std::string_view DIRTY_WINDOW = "dirtyWindow";
-inline constexpr std::string_view CLEAN_WINDOW = "cleanWindow";
-// Counting and position finding take every tag that contains this.
-inline constexpr std::string_view WINDOW = "Window";
-}  // namespace tags
 
 // The scene-start pass over the windows' looks: every window of a finished regular floor is
 // shown clean, and every window still dirty gets one of seven dirt materials at random, so
@@ -44,7 +36,7 @@ class Assigner final : public Component {
 // is cleaned by the slides' sweeps.
 class OnSphereController final : public Component {
   public:
-    static constexpr std::string_view CLEANED_WINDOW = "1,1";
+    static constexpr std::string_view CLEANED_WINDOW = names::SPHERE_WINDOW;
     static constexpr float PARTICLE_Z_OFFSET = -0.5f;  // towards the viewer
     static constexpr double PARTICLE_LIFETIME = 3.0;   // seconds
 

@@ -77,4 +77,8 @@ std::string FloorLayout::Where() const {
     return file + ":" + std::to_string(line);
 }
 
+SlideGrid FloorLayout::ToSlideGrid() const {
+    return {grid.ToOpenCells(), BoundsOfFloor(number)};
+}
+
 }  // namespace telvanor

@@ -64,6 +64,8 @@ struct FloorLayout {
 
     // "data/floors.txt:120" or "floor 12" for a floor made in memory.
     std::string Where() const;
+    // The floor's open cells and bounds, for `Slide`.
+    SlideGrid ToSlideGrid() const;
 };
 
 }  // namespace telvanor

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "levels/text_lines.h"
+#include "platform/whole_number.h"
 #include "rules/catalogue.h"
 #include "rules/start_windows.h"
 
@@ -122,7 +123,7 @@ void Parser::ReadKeys(const std::vector<std::string_view>& words, int line, Pend
             Problem(line, "key " + Quoted(key) + " has no value");
             return;
         }
-        std::optional<int> par = ParseWholeNumber(words[at + 1]);
+        std::optional<int> par = ParseWholeNumber<int>(words[at + 1], Minus::Refused);
         if (floor.layout.par) {
             Problem(line, "key " + Quoted(key) + " is given twice");
         } else if (!par || *par < 1) {

@@ -48,18 +48,17 @@ MoveGraph::MoveGraph(const FloorGrid& grid, GridBounds bounds, GridCell start)
             static_cast<int>(i);
     }
     start_ = IndexOf(start);
-    const OpenCells open = grid.ToOpenCells();
+    const SlideGrid slideGrid{grid.ToOpenCells(), bounds};
     moves_.resize(cells_.size());
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         moves_[i].reserve(std::size(SLIDE_DIRECTIONS));
         for (SlideDirection direction : SLIDE_DIRECTIONS) {
-            const int reach = Reach(open, bounds, cells_[i], direction);
-            const GridCell end = SlideEnd(cells_[i], direction, reach);
-            if (end == cells_[i]) {
+            const SlideResult slide = Slide(slideGrid, cells_[i], direction);
+            if (slide.end == cells_[i]) {
                 continue;
             }
-            Move move{direction, IndexOf(end), swept_.size(), 0};
-            for (GridCell swept : SweptCells(cells_[i], direction, reach)) {
+            Move move{direction, IndexOf(slide.end), swept_.size(), 0};
+            for (GridCell swept : slide.swept) {
                 if (int window = IndexOf(swept); window >= 0) {
                     swept_.push_back(window);
                 }

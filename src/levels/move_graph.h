@@ -12,7 +12,7 @@ namespace telvanor {
 // The moves of one floor as the game's slide rule makes them: for every window the cleaner can
 // hang on, where each swipe takes it and which windows the move's sweep cleans. Windows are
 // numbered from 0 in the order of FloorGrid::Windows. It is what the solver, the trap check
-// and the generator search over, built once per floor from `Reach` and `SweptCells`.
+// and the generator search over, built once per floor from `Slide`.
 //
 // Only swipes that move the cleaner are kept. A swipe that leaves it in place cleans at most
 // its own window, and that window is always clean already: every move's sweep starts on the

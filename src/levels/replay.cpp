@@ -8,8 +8,7 @@
 namespace telvanor {
 
 ReplayResult ReplaySwipes(const FloorLayout& layout, std::span<const SlideDirection> swipes) {
-    const OpenCells open = layout.grid.ToOpenCells();
-    const GridBounds bounds = BoundsOfFloor(layout.number);
+    const SlideGrid grid = layout.ToSlideGrid();
     std::set<std::pair<int, int>> dirty;
     for (GridCell window : layout.grid.Windows()) {
         dirty.insert({window.row, window.column});
@@ -19,13 +18,13 @@ ReplayResult ReplaySwipes(const FloorLayout& layout, std::span<const SlideDirect
     int played = 0;
     for (SlideDirection swipe : swipes) {
         ++played;
-        const int reach = Reach(open, bounds, result.position, swipe);
-        for (GridCell swept : SweptCells(result.position, swipe, reach)) {
+        const SlideResult slide = Slide(grid, result.position, swipe);
+        for (GridCell swept : slide.swept) {
             if (dirty.erase({swept.row, swept.column}) > 0 && dirty.empty()) {
                 result.finishedAfter = played;
             }
         }
-        result.position = SlideEnd(result.position, swipe, reach);
+        result.position = slide.end;
     }
     result.dirtyWindows = static_cast<int>(dirty.size());
     return result;

@@ -1,8 +1,11 @@
 #include "levels/text_lines.h"
 
 #include <charconv>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
+#include "platform/whole_number.h"
 #include "rules/catalogue.h"
 
 namespace telvanor {
@@ -36,20 +39,11 @@ std::vector<std::string_view> SplitWords(std::string_view text) {
     return words;
 }
 
-std::optional<int> ParseWholeNumber(std::string_view text) {
-    int value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || text.front() == '-' || error != std::errc{} ||
-        end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 std::optional<int> FloorNumberOfLine(const std::vector<std::string_view>& words,
                                      const std::function<int(int)>& lineGivenBefore,
                                      std::string& problem) {
-    const std::optional<int> number = words.size() > 1 ? ParseWholeNumber(words[1]) : std::nullopt;
+    const std::optional<int> number =
+        words.size() > 1 ? ParseWholeNumber<int>(words[1], Minus::Refused) : std::nullopt;
     if (words.size() < 2) {
         problem = Quoted(words.front()) + " needs a floor number";
     } else if (!number) {

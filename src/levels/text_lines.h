@@ -19,9 +19,6 @@ std::string_view TrimBlanks(std::string_view text);
 // The words of a line, separated by spaces or tabs.
 std::vector<std::string_view> SplitWords(std::string_view text);
 
-// A whole decimal number written with digits only.
-std::optional<int> ParseWholeNumber(std::string_view text);
-
 // The floor number of a data file's `floor N ...` line, split into words: nothing, with the
 // reason in `problem`, when N is missing, not a number, not a floor of the game, or given
 // before (`lineGivenBefore(N)`, 0 when not).

@@ -7,9 +7,24 @@
 
 namespace telvanor {
 
+namespace {
+
+// Stops the sequences of the object's components while they are whole, so what a sequence
+// undoes as it stops (its SequenceGuard) still finds its owner and the owner's objects.
+void StopSequencesOf(SequenceScheduler& sequences, const GameObject& object) {
+    for (const auto& component : object.Components()) {
+        sequences.StopAllOf(component.get());
+    }
+}
+
+}  // namespace
+
 Scene::~Scene() {
-    // Components first, while every object still exists, so their destructors can reach
-    // the runtime and their sequences stop before anything they use goes away.
+    // Every sequence first, then the components, while every object still exists, so their
+    // destructors can reach the runtime and nothing they use goes away before them.
+    for (auto& [key, object] : objects_) {
+        StopSequencesOf(runtime_->Sequences(), *object);
+    }
     for (auto& [key, object] : objects_) {
         object->components_.clear();
     }
@@ -194,6 +209,8 @@ void Scene::RemoveDestroyed(double now) {
 
 void Scene::Remove(GameObject& object) {
     object.destroyed_ = true;
+    // The parent's sequences before its children go.
+    StopSequencesOf(runtime_->Sequences(), object);
     while (!object.children_.empty()) {
         Remove(*object.children_.back());
     }

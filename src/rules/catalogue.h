@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/scene_names.h"
+
 // The level structure of the game: how floors and buildings are numbered, which floors make
 // up which building, the sections and milestone floors, the titles the win dialog shows, the
 // four epic detours, and the names under which floors, windows and buildings stand in the
@@ -90,9 +92,9 @@ const EpicDetour* DetourFinishedAt(int currentFloor);
 // regular building other than 1, 11, 25, 44 and 68, or 317 after the last floor.
 bool NextReturnsHome(int currentFloor);
 
-// Scene names: "floor12", "2,3", "building4".
-std::string FloorObjectName(int floor);
-std::string WindowName(int row, int column);
-std::string BuildingObjectName(int building);
+// Scene names: "floor12", "2,3", "building4" (made in rules/scene_names.h).
+using names::BuildingObjectName;
+using names::FloorObjectName;
+using names::WindowName;
 
 }  // namespace telvanor::catalogue

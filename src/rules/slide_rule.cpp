@@ -19,47 +19,22 @@ constexpr BoundsRun BOUNDS_TABLE[] = {
     {26, 33, {5, 5}}, {34, 52, {5, 6}}, {53, 75, {5, 7}},
 };
 
-// The row or column step of a direction.
-struct Step {
-    int row;
-    int column;
-};
-
-constexpr Step StepOf(SlideDirection direction) {
-    switch (direction) {
-        case SlideDirection::Up:
-            return {1, 0};
-        case SlideDirection::Down:
-            return {-1, 0};
-        case SlideDirection::Left:
-            return {0, -1};
-        case SlideDirection::Right:
-            break;
-    }
-    return {0, 1};
+// The coordinate that a slide in this direction changes.
+int MovingCoordinate(GridCell cell, SlideAxis axis) {
+    return axis.vertical ? cell.row : cell.column;
 }
 
-bool IsVertical(SlideDirection direction) {
-    return direction == SlideDirection::Up || direction == SlideDirection::Down;
+GridCell Stepped(GridCell cell, SlideAxis axis) {
+    return axis.vertical ? GridCell{cell.row + axis.stride, cell.column}
+                         : GridCell{cell.row, cell.column + axis.stride};
 }
 
 // The row or column that counts as the edge for this direction.
-int EdgeOf(GridBounds bounds, SlideDirection direction) {
-    switch (direction) {
-        case SlideDirection::Up:
-            return bounds.topRow;
-        case SlideDirection::Right:
-            return bounds.rightColumn;
-        case SlideDirection::Down:
-        case SlideDirection::Left:
-            break;
+int EdgeOf(GridBounds bounds, SlideAxis axis) {
+    if (!axis.boundedAbove) {
+        return 1;
     }
-    return 1;
-}
-
-// The coordinate that a slide in this direction changes.
-int MovingCoordinate(GridCell cell, SlideDirection direction) {
-    return IsVertical(direction) ? cell.row : cell.column;
+    return axis.vertical ? bounds.topRow : bounds.rightColumn;
 }
 
 // Whether a walk with this stride (+1 or -1) has not yet passed `limit`.
@@ -115,45 +90,58 @@ bool OpenCells::IsOpen(GridCell cell) const {
     return open_[static_cast<std::size_t>(cell.row - 1) * columns_ + (cell.column - 1)];
 }
 
+bool AtEdge(GridBounds bounds, GridCell from, SlideDirection direction) {
+    const SlideAxis axis = AxisOf(direction);
+    return MovingCoordinate(from, axis) == EdgeOf(bounds, axis);
+}
+
 int Reach(const OpenCells& cells, GridBounds bounds, GridCell from, SlideDirection direction) {
-    const int edge = EdgeOf(bounds, direction);
-    const int start = MovingCoordinate(from, direction);
+    const SlideAxis axis = AxisOf(direction);
+    const int edge = EdgeOf(bounds, axis);
+    const int start = MovingCoordinate(from, axis);
     if (start == edge) {
         return 0;
     }
     // The walk runs towards the edge and never past it; for Down and Left the edge is 1.
-    const Step step = StepOf(direction);
-    const int stride = step.row + step.column;
     int passed = 0;
-    GridCell next{from.row + step.row, from.column + step.column};
-    while (NotPast(MovingCoordinate(next, direction), edge, stride) && cells.IsOpen(next)) {
+    GridCell next = Stepped(from, axis);
+    while (NotPast(MovingCoordinate(next, axis), edge, axis.stride) && cells.IsOpen(next)) {
         ++passed;
-        next = {next.row + step.row, next.column + step.column};
+        next = Stepped(next, axis);
     }
-    return start + stride * passed;
+    return start + axis.stride * passed;
 }
 
 GridCell SlideEnd(GridCell from, SlideDirection direction, int reach) {
     if (reach == 0) {
         return from;
     }
-    return IsVertical(direction) ? GridCell{reach, from.column} : GridCell{from.row, reach};
+    return AxisOf(direction).vertical ? GridCell{reach, from.column} : GridCell{from.row, reach};
 }
 
 std::vector<GridCell> SweptCells(GridCell from, SlideDirection direction, int reach) {
     // As the sweeps do: i runs from the cleaner's own row or column while it has not passed
     // the reach, so a reach of 0 walks nothing upwards or rightwards.
     std::vector<GridCell> swept;
-    const Step step = StepOf(direction);
-    const int stride = step.row + step.column;
-    const int start = MovingCoordinate(from, direction);
+    const SlideAxis axis = AxisOf(direction);
+    const int stride = axis.stride;
+    const int start = MovingCoordinate(from, axis);
     if (NotPast(start, reach, stride)) {
         swept.reserve(static_cast<std::size_t>(stride * (reach - start) + 1));
     }
     for (int i = start; NotPast(i, reach, stride); i += stride) {
-        swept.push_back(IsVertical(direction) ? GridCell{i, from.column} : GridCell{from.row, i});
+        swept.push_back(axis.vertical ? GridCell{i, from.column} : GridCell{from.row, i});
     }
     return swept;
+}
+
+SlideResult Slide(const SlideGrid& grid, GridCell from, SlideDirection direction) {
+    SlideResult slide;
+    slide.reach = Reach(grid.open, grid.bounds, from, direction);
+    slide.end = SlideEnd(from, direction, slide.reach);
+    slide.swept = SweptCells(from, direction, slide.reach);
+    slide.refused = slide.reach == 0;
+    return slide;
 }
 
 }  // namespace telvanor

@@ -4,9 +4,9 @@
 
 // The one slide rule of the game, as pure functions on a grid of open cells: where a slide
 // from a cell in a direction ends, and which cells the cleaning sweep of that move walks.
-// `SwipeController` fills a grid from the names of the floor object's windows before each
-// reach; the floors solver fills one from a floors file. Both then ask the same functions, so
-// what the solver proves is what the player gets.
+// `SwipeController` fills a grid from the names of the floor object's windows once per move;
+// the replay, the move graph and the floors solver fill one from a floors file. All of them
+// then ask `Slide`, so what the solver proves is what the player gets.
 namespace telvanor {
 
 // A cell of a floor's window grid. Row 1 is the bottom row and rows grow upwards; column 1
@@ -23,6 +23,27 @@ enum class SlideDirection { Up, Down, Left, Right };
 
 inline constexpr SlideDirection SLIDE_DIRECTIONS[] = {SlideDirection::Up, SlideDirection::Down,
                                                       SlideDirection::Left, SlideDirection::Right};
+
+// How a slide in one direction walks the grid.
+struct SlideAxis {
+    bool vertical;      // along a column, rows changing (Up, Down), or along a row
+    int stride;         // +1 towards higher rows or columns, -1 towards row or column 1
+    bool boundedAbove;  // its edge is the floor's bound (Up, Right), not row or column 1
+};
+
+constexpr SlideAxis AxisOf(SlideDirection direction) {
+    switch (direction) {
+        case SlideDirection::Up:
+            return {.vertical = true, .stride = +1, .boundedAbove = true};
+        case SlideDirection::Down:
+            return {.vertical = true, .stride = -1, .boundedAbove = false};
+        case SlideDirection::Left:
+            return {.vertical = false, .stride = -1, .boundedAbove = false};
+        case SlideDirection::Right:
+            break;
+    }
+    return {.vertical = false, .stride = +1, .boundedAbove = true};
+}
 
 // The bounds of a floor's upward and rightward reach. Downward and leftward slides are
 // bounded by row 1 and column 1 on every floor.
@@ -67,6 +88,34 @@ class OpenCells {
     std::vector<bool> open_;  // (row - 1) * columns_ + (column - 1)
 };
 
+// A floor as the slide rule sees it: its open cells and its bounds.
+struct SlideGrid {
+    OpenCells open;
+    GridBounds bounds;
+};
+
+// One slide from a cell in a direction.
+struct SlideResult {
+    // What the reach operations return (see `Reach`): 0 when the slide is refused.
+    int reach = 0;
+    // Where the cleaner ends: its own cell when the slide is refused or blocked at once.
+    GridCell end;
+    // The cells the cleaning sweep walks, in order (see `SweptCells`).
+    std::vector<GridCell> swept;
+    // The cleaner does not move and the obstacle sound plays: the reach is 0, at the edge of
+    // the direction or on no window. A slide blocked at once by its neighbour is not refused.
+    bool refused = false;
+};
+
+// The slide rule: the reach, end cell and swept cells of one move, all from one walk.
+SlideResult Slide(const SlideGrid& grid, GridCell from, SlideDirection direction);
+
+// Whether `from` stands on the edge row or column of this direction: row 1, column 1, or the
+// floor's bound. A slide from there is refused.
+bool AtEdge(GridBounds bounds, GridCell from, SlideDirection direction);
+
+// The parts `Slide` is made of.
+//
 // What `SwipeController`'s reach operation for this direction returns for a cleaner on
 // `from`: 0 when the cleaner stands on the edge row or column of that direction (row 1,
 // column 1, or the floor's bound); otherwise the row (Up, Down) or column (Left, Right) of

@@ -1,6 +1,8 @@
 #include "scene/scene_builder.h"
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "cleaner/cleaner_controller.h"
 #include "cleaner/props.h"
@@ -15,6 +17,7 @@
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "rules/catalogue.h"
+#include "rules/scene_names.h"
 #include "scene/scene_layout.h"
 #include "services/local_notifications.h"
 #include "services/logger.h"
@@ -51,10 +54,10 @@ class Builder {
     GameScene Build();
 
   private:
-    GameObject& Create(const std::string& name, GameObject* parent = nullptr) {
-        return scene_.Create(name, parent);
+    GameObject& Create(std::string_view name, GameObject* parent = nullptr) {
+        return scene_.Create(std::string(name), parent);
     }
-    GameObject& Shape(const std::string& name, const std::string& mesh, GameObject* parent,
+    GameObject& Shape(std::string_view name, std::string_view mesh, GameObject* parent,
                       glm::vec3 position, glm::vec3 scale,
                       std::shared_ptr<Material> material = nullptr);
 
@@ -70,13 +73,13 @@ class Builder {
     void BuildServices();
     void Wire();
 
-    GameObject& UiImage(const std::string& name, GameObject* parent, glm::vec2 position,
-                        glm::vec2 size, const std::string& sprite);
-    Text& UiText(const std::string& name, GameObject* parent, glm::vec2 position, glm::vec2 size,
+    GameObject& UiImage(std::string_view name, GameObject* parent, glm::vec2 position,
+                        glm::vec2 size, std::string_view sprite);
+    Text& UiText(std::string_view name, GameObject* parent, glm::vec2 position, glm::vec2 size,
                  const std::string& text, float fontSize, glm::vec4 color = INK);
-    GameObject& UiButton(const std::string& name, glm::vec2 position, glm::vec2 size,
-                         const std::string& sprite, std::function<void()> onClick);
-    GameObject& Effect(const std::string& name, GameObject* parent, glm::vec3 position);
+    GameObject& UiButton(std::string_view name, glm::vec2 position, glm::vec2 size,
+                         std::string_view sprite, std::function<void()> onClick);
+    GameObject& Effect(std::string_view name, GameObject* parent, glm::vec3 position);
 
     Scene& scene_;
     const std::map<int, FloorLayout>& floors_;
@@ -95,7 +98,7 @@ class Builder {
     GameObject* tutoHand_ = nullptr;
 };
 
-GameObject& Builder::Shape(const std::string& name, const std::string& mesh, GameObject* parent,
+GameObject& Builder::Shape(std::string_view name, std::string_view mesh, GameObject* parent,
                            glm::vec3 position, glm::vec3 scale,
                            std::shared_ptr<Material> material) {
     GameObject& object = Create(name, parent);
@@ -108,10 +111,10 @@ GameObject& Builder::Shape(const std::string& name, const std::string& mesh, Gam
 }
 
 void Builder::BuildLooks() {
-    out_.cleanLook = std::make_shared<Material>("windowClean", CLEAN_COLOR);
+    out_.cleanLook = std::make_shared<Material>(std::string(materials::WINDOW_CLEAN), CLEAN_COLOR);
     for (int i = 0; i < 7; ++i) {
-        out_.dirtLooks.push_back(
-            std::make_shared<Material>("windowDirt" + std::to_string(i + 1), DIRT_COLORS[i]));
+        out_.dirtLooks.push_back(std::make_shared<Material>(
+            std::string(materials::WINDOW_DIRT) + std::to_string(i + 1), DIRT_COLORS[i]));
     }
     facadeLook_ = std::make_shared<Material>("facade", glm::vec4(0.82f, 0.78f, 0.70f, 1.0f));
     propLook_ = std::make_shared<Material>("prop", glm::vec4(0.35f, 0.55f, 0.30f, 1.0f));
@@ -122,7 +125,7 @@ void Builder::BuildFloor(const FloorLayout& layout, GameObject& floorObject) {
     const float spacing = spacing_.Of(layout.number);
     const glm::vec3 slab(static_cast<float>(grid.Columns()) * spacing + spacing * 0.5f,
                          static_cast<float>(grid.Rows()) * spacing + spacing * 0.5f, 0.4f);
-    Shape("facade", "facade", &floorObject, {0.0f, 0.0f, 0.35f}, slab, facadeLook_);
+    Shape("facade", meshes::FACADE, &floorObject, {0.0f, 0.0f, 0.35f}, slab, facadeLook_);
 
     for (int row = 1; row <= grid.Rows(); ++row) {
         for (int column = 1; column <= grid.Columns(); ++column) {
@@ -131,14 +134,14 @@ void Builder::BuildFloor(const FloorLayout& layout, GameObject& floorObject) {
             switch (grid.At(cell)) {
                 case CellKind::Window: {
                     GameObject& window =
-                        Shape(catalogue::WindowName(row, column), "window", &floorObject, at,
+                        Shape(names::WindowName(row, column), meshes::WINDOW, &floorObject, at,
                               glm::vec3(spacing * 0.8f, spacing * 0.8f, 0.1f), out_.dirtLooks[0]);
-                    window.SetTag("dirtyWindow");
+                    window.SetTag(std::string(tags::DIRTY_WINDOW));
                     window.AddComponent<BoxCollider>();
                     break;
                 }
                 case CellKind::Obstacle:
-                    Shape("prop", "prop", &floorObject, at + glm::vec3(0, 0, -0.2f),
+                    Shape("prop", meshes::PROP, &floorObject, at + glm::vec3(0, 0, -0.2f),
                           glm::vec3(spacing * 0.7f), propLook_);
                     break;
                 case CellKind::Wall:
@@ -150,24 +153,25 @@ void Builder::BuildFloor(const FloorLayout& layout, GameObject& floorObject) {
 
 void Builder::BuildBuildings() {
     for (const catalogue::Building& building : catalogue::Buildings()) {
-        GameObject& object = Create(catalogue::BuildingObjectName(building.number));
+        GameObject& object = Create(names::BuildingObjectName(building.number));
         object.GetTransform().SetPosition(layout::BuildingPosition(building.number));
         const int storeys = building.lastFloor - building.firstFloor + 1;
         const float top = layout::FloorHeight(building.number, storeys + 1);
-        Shape("tower", "tower", &object, {0.0f, top * 0.5f - 6.0f, 2.0f}, {12.0f, top + 4.0f, 3.0f},
-              facadeLook_);
+        Shape("tower", meshes::TOWER, &object, {0.0f, top * 0.5f - 6.0f, 2.0f},
+              {12.0f, top + 4.0f, 3.0f}, facadeLook_);
         for (int floor = building.firstFloor; floor <= building.lastFloor; ++floor) {
             auto it = floors_.find(floor);
             if (it == floors_.end()) {
                 continue;
             }
-            GameObject& floorObject = Create(catalogue::FloorObjectName(floor), &object);
+            GameObject& floorObject = Create(names::FloorObjectName(floor), &object);
             floorObject.GetTransform().SetLocalPosition(
                 {0.0f, layout::FloorHeight(building.number, floor - building.firstFloor + 1),
                  0.0f});
             BuildFloor(it->second, floorObject);
         }
-        GameObject& fan = Shape("fan", "fan", &object, {3.0f, top - 3.0f, 0.6f}, glm::vec3(1.2f));
+        GameObject& fan =
+            Shape("fan", meshes::FAN, &object, {3.0f, top - 3.0f, 0.6f}, glm::vec3(1.2f));
         if (building.number % 2 == 0) {
             fan.AddComponent<FanRotator>();
         } else {
@@ -183,7 +187,7 @@ void Builder::BuildEpicFloors() {
         if (it == floors_.end()) {
             continue;
         }
-        GameObject& floorObject = Create(catalogue::FloorObjectName(detour.floor));
+        GameObject& floorObject = Create(names::FloorObjectName(detour.floor));
         floorObject.GetTransform().SetPosition(layout::EpicFloorPosition(detour.floor));
         BuildFloor(it->second, floorObject);
     }
@@ -208,9 +212,9 @@ void Builder::BuildCrane() {
         crane.GetTransform().SetPosition(view->cranePosition);
     }
     cranePart1_ =
-        &Shape("cranePart1", "craneArm", &crane, {0.0f, 6.0f, -1.5f}, {14.0f, 0.6f, 0.6f});
+        &Shape("cranePart1", meshes::CRANE_ARM, &crane, {0.0f, 6.0f, -1.5f}, {14.0f, 0.6f, 0.6f});
     cranePart2_ =
-        &Shape("cranePart2", "craneMast", &crane, {6.5f, 3.0f, -1.5f}, {0.6f, 6.0f, 0.6f});
+        &Shape("cranePart2", meshes::CRANE_MAST, &crane, {6.5f, 3.0f, -1.5f}, {0.6f, 6.0f, 0.6f});
     craneHook_ = &Create("craneHook", &crane);
     craneHook_->GetTransform().SetLocalPosition({0.0f, 5.5f, -1.5f});
 }
@@ -225,8 +229,9 @@ void Builder::BuildCleaner() {
     t.SetLocalScale(glm::vec3(CLEANER_REST_SCALE));
     t.SetLocalEulerAngles({0.0f, 180.0f, 0.0f});
     AnimationPlayer& animation = cleaner.AddComponent<AnimationPlayer>();
-    animation.states = {"rig|kayma", "rig|silme", "rig|sevinme"};
-    animation.defaultState = "rig|kayma";
+    animation.states = {std::string(clips::TRAVEL), std::string(clips::WORK),
+                        std::string(clips::CELEBRATION)};
+    animation.defaultState = clips::TRAVEL;
 
     GameObject& body = Create("body", &cleaner);
     out_.body = &body;
@@ -241,7 +246,7 @@ void Builder::BuildCleaner() {
     GameObject& bucket = Create("bucket", &body);
     bucket.GetTransform().SetLocalPosition(glm::vec3(0.45f, -0.35f, 0.0f) * FIGURE_UNIT);
     bucket.AddComponent<BoxCollider>().size = glm::vec3(0.3f, 0.3f, 0.3f) * FIGURE_UNIT;
-    Shape("figure", "cleaner", &body, glm::vec3(0.0f), glm::vec3(FIGURE_UNIT));
+    Shape("figure", meshes::CLEANER, &body, glm::vec3(0.0f), glm::vec3(FIGURE_UNIT));
 
     // The contact sphere reaches up to the window the cleaner hangs from (1.25 above it and
     // 1 nearer the facade, which the figure's half turn puts at local -z).
@@ -256,7 +261,7 @@ void Builder::BuildCleaner() {
     contact.cleanPartic = cleanPartic_;
 
     GameObject& rope =
-        Shape("rope", "rope", nullptr, glm::vec3(0.0f), glm::vec3(0.005f, 1.0f, 0.005f));
+        Shape("rope", meshes::ROPE, nullptr, glm::vec3(0.0f), glm::vec3(0.005f, 1.0f, 0.005f));
     out_.rope = &rope;
     RopeController& ropeController = rope.AddComponent<RopeController>();
     ropeController.body = &body;
@@ -264,7 +269,7 @@ void Builder::BuildCleaner() {
 }
 
 void Builder::BuildMainCamera() {
-    GameObject& camera = Create("Main Camera");
+    GameObject& camera = Create(names::MAIN_CAMERA);
     out_.mainCamera = &camera;
     if (const auto* view = CameraController::FindBuildingView(1)) {
         camera.GetTransform().SetPosition(view->cameraPosition);
@@ -279,21 +284,21 @@ void Builder::BuildMainCamera() {
     out_.cleanerController = &camera.AddComponent<CleanerController>();
 
     SoundManager& sound = *out_.sound;
-    sound.makara = {"makara"};
-    sound.movementMan = {"movementMan"};
-    sound.obstacleMan = {"obstacleMan"};
-    sound.floorCompleted = {"floorCompleted"};
-    sound.emptyfloorCompleted = {"emptyfloorCompleted"};
-    sound.buildingCompleted = {"buildingCompleted"};
-    sound.betweenFloors = {"betweenFloors"};
+    sound.makara = {std::string(sounds::MAKARA)};
+    sound.movementMan = {std::string(sounds::MOVEMENT_MAN)};
+    sound.obstacleMan = {std::string(sounds::OBSTACLE_MAN)};
+    sound.floorCompleted = {std::string(sounds::FLOOR_COMPLETED)};
+    sound.emptyfloorCompleted = {std::string(sounds::EMPTY_FLOOR_COMPLETED)};
+    sound.buildingCompleted = {std::string(sounds::BUILDING_COMPLETED)};
+    sound.betweenFloors = {std::string(sounds::BETWEEN_FLOORS)};
     sound.source1 = &Create("source1", &camera).AddComponent<AudioSource>();
     sound.source2 = &Create("source2", &camera).AddComponent<AudioSource>();
     sound.source3 = &Create("source3", &camera).AddComponent<AudioSource>();
     sound.source1->volume = 0.8f;
 }
 
-GameObject& Builder::UiImage(const std::string& name, GameObject* parent, glm::vec2 position,
-                             glm::vec2 size, const std::string& sprite) {
+GameObject& Builder::UiImage(std::string_view name, GameObject* parent, glm::vec2 position,
+                             glm::vec2 size, std::string_view sprite) {
     GameObject& object = Create(name, parent != nullptr ? parent : out_.canvas);
     object.GetTransform().SetLocalPosition({position, 0.0f});
     Image& image = object.AddComponent<Image>();
@@ -302,8 +307,8 @@ GameObject& Builder::UiImage(const std::string& name, GameObject* parent, glm::v
     return object;
 }
 
-Text& Builder::UiText(const std::string& name, GameObject* parent, glm::vec2 position,
-                      glm::vec2 size, const std::string& text, float fontSize, glm::vec4 color) {
+Text& Builder::UiText(std::string_view name, GameObject* parent, glm::vec2 position, glm::vec2 size,
+                      const std::string& text, float fontSize, glm::vec4 color) {
     GameObject& object = Create(name, parent != nullptr ? parent : out_.canvas);
     object.GetTransform().SetLocalPosition({position, 0.0f});
     Text& label = object.AddComponent<Text>();
@@ -314,8 +319,8 @@ Text& Builder::UiText(const std::string& name, GameObject* parent, glm::vec2 pos
     return label;
 }
 
-GameObject& Builder::UiButton(const std::string& name, glm::vec2 position, glm::vec2 size,
-                              const std::string& sprite, std::function<void()> onClick) {
+GameObject& Builder::UiButton(std::string_view name, glm::vec2 position, glm::vec2 size,
+                              std::string_view sprite, std::function<void()> onClick) {
     // No sprite: the button's pictures are its children.
     GameObject& object =
         sprite.empty() ? Create(name, out_.canvas) : UiImage(name, nullptr, position, size, sprite);
@@ -323,11 +328,11 @@ GameObject& Builder::UiButton(const std::string& name, glm::vec2 position, glm::
     Button& button = object.AddComponent<Button>();
     button.size = size;
     button.onClick = std::move(onClick);
-    out_.uiButtons[name] = &object;
+    out_.uiButtons[std::string(name)] = &object;
     return object;
 }
 
-GameObject& Builder::Effect(const std::string& name, GameObject* parent, glm::vec3 position) {
+GameObject& Builder::Effect(std::string_view name, GameObject* parent, glm::vec3 position) {
     GameObject& object = Create(name, parent != nullptr ? parent : out_.canvas);
     object.GetTransform().SetLocalPosition(position);
     object.AddComponent<ParticleSystem>().burstCount = 60;
@@ -342,35 +347,36 @@ void Builder::BuildCanvas() {
     SwipeController& swipe = *out_.swipe;
 
     // Home screen, in its home positions; Back starts above the top edge.
-    buttons.playBtn = &UiButton("playBtn", {0, -625}, {420, 170}, "button_play",
+    buttons.playBtn = &UiButton(names::PLAY_BUTTON, {0, -625}, {420, 170}, sprites::BUTTON_PLAY,
                                 [&buttons] { buttons.OnPlayPressed(); });
-    buttons.vibratoBtn = &UiButton("vibratoBtn", {-170, -835}, {150, 150}, "vibration_on",
-                                   [&buttons] { buttons.OnVibratoClicked(); });
-    buttons.soundBtn = &UiButton("soundBtn", {170, -835}, {150, 150}, "sound_on",
+    buttons.vibratoBtn =
+        &UiButton(names::VIBRATION_BUTTON, {-170, -835}, {150, 150}, sprites::VIBRATION_ON,
+                  [&buttons] { buttons.OnVibratoClicked(); });
+    buttons.soundBtn = &UiButton(names::SOUND_BUTTON, {170, -835}, {150, 150}, sprites::SOUND_ON,
                                  [&buttons] { buttons.OnSoundClicked(); });
     // The link's place is 10 units above the bottom edge, so its panel and label sit above
     // that place rather than around it, or half of them would be off the screen; the button's
     // rectangle reaches up over the whole panel.
-    buttons.privacyBtn = &UiButton("privacyBtn", {0, -950}, {240, 100}, "",
+    buttons.privacyBtn = &UiButton(names::PRIVACY_BUTTON, {0, -950}, {240, 100}, "",
                                    [&buttons] { buttons.OnPrivacyPolicy(); });
     GameObject& privacyPanel =
-        UiImage("privacyPanel", buttons.privacyBtn, {0, 24}, {240, 52}, "button_link");
+        UiImage("privacyPanel", buttons.privacyBtn, {0, 24}, {240, 52}, sprites::BUTTON_LINK);
     UiText("privacyLabel", &privacyPanel, {0, 0}, {240, 52}, "Privacy Policy", 30);
-    buttons.backBtn = &UiButton("backBtn", {-430, 1200}, {150, 110}, "button_back",
+    buttons.backBtn = &UiButton(names::BACK_BUTTON, {-430, 1200}, {150, 110}, sprites::BUTTON_BACK,
                                 [&buttons] { buttons.OnBackPressed(); });
-    buttons.yesVibrato = "vibration_on";
-    buttons.noVibrato = "vibration_off";
-    buttons.yesSound = "sound_on";
-    buttons.noSound = "sound_off";
+    buttons.yesVibrato = sprites::VIBRATION_ON;
+    buttons.noVibrato = sprites::VIBRATION_OFF;
+    buttons.yesSound = sprites::SOUND_ON;
+    buttons.noSound = sprites::SOUND_OFF;
 
     // The progress bar through the building; the marker rides from -200 to +200.
     GameObject& bar = Create("progressBar", &canvas);
     bar.GetTransform().SetLocalPosition({60, 800, 0});
-    swipe.sliderObj1 = &UiImage("sliderBack", &bar, {0, 0}, {430, 44}, "bar_back");
-    swipe.sliderObj2 = &UiImage("sliderFill", &bar, {0, 0}, {400, 30}, "bar_fill");
-    swipe.sliderObj3 = &UiImage("sliderHead", &bar, {-200, 0}, {64, 64}, "bar_head");
-    swipe.sliderObj4 = &UiImage("sliderBegin", &bar, {-270, 0}, {90, 90}, "badge");
-    swipe.sliderObj5 = &UiImage("sliderEnd", &bar, {270, 0}, {90, 90}, "badge");
+    swipe.sliderObj1 = &UiImage("sliderBack", &bar, {0, 0}, {430, 44}, sprites::BAR_BACK);
+    swipe.sliderObj2 = &UiImage("sliderFill", &bar, {0, 0}, {400, 30}, sprites::BAR_FILL);
+    swipe.sliderObj3 = &UiImage("sliderHead", &bar, {-200, 0}, {64, 64}, sprites::BAR_HEAD);
+    swipe.sliderObj4 = &UiImage("sliderBegin", &bar, {-270, 0}, {90, 90}, sprites::BADGE);
+    swipe.sliderObj5 = &UiImage("sliderEnd", &bar, {270, 0}, {90, 90}, sprites::BADGE);
     FloorController& floor = *out_.floorController;
     floor.sliderFill = swipe.sliderObj2->GetComponent<Image>();
     floor.sliderFill->fillAmount = 0.0f;
@@ -380,7 +386,8 @@ void Builder::BuildCanvas() {
     swipe.sliderHead = swipe.sliderObj3;
 
     // The win dialog: one panel for the swipe controller and the button handler.
-    GameObject& dialog = UiImage("winDialog", nullptr, {0, 120}, {860, 900}, "dialog_normal");
+    GameObject& dialog =
+        UiImage("winDialog", nullptr, {0, 120}, {860, 900}, sprites::DIALOG_NORMAL);
     dialog.SetActive(false);
     swipe.winDialog = &dialog;
     buttons.finishDialog = &dialog;
@@ -390,19 +397,19 @@ void Builder::BuildCanvas() {
     completed.GetTransform().SetLocalPosition({0, 60, 0});
     swipe.completedText = &completed;
     swipe.dialogTxt = &UiText("dialogTxt", &completed, {0, 0}, {700, 120}, "Completed!", 70);
-    GameObject& next = UiButton("nextBtn", {0, -250}, {420, 170}, "button_next",
+    GameObject& next = UiButton(names::NEXT_BUTTON, {0, -250}, {420, 170}, sprites::BUTTON_NEXT,
                                 [&buttons] { buttons.OnNextClicked(); });
     next.SetParent(&dialog);
     next.GetTransform().SetLocalPosition({0, -250, 0});
     swipe.nextBtn = &next;
     swipe.dialogBtnImg = next.GetComponent<Image>();
     swipe.dialogBtnTxt = &UiText("dialogBtnTxt", &next, {0, 0}, {400, 150}, "Next", 64, PAPER);
-    swipe.normalBg = "dialog_normal";
-    swipe.epicBg = "dialog_epic";
-    swipe.normalBtn = "button_next";
-    swipe.epicBtn = "button_go";
+    swipe.normalBg = sprites::DIALOG_NORMAL;
+    swipe.epicBg = sprites::DIALOG_EPIC;
+    swipe.normalBtn = sprites::BUTTON_NEXT;
+    swipe.epicBtn = sprites::BUTTON_GO;
 
-    GameObject& finish = UiImage("finishAnimation", nullptr, {0, 560}, {700, 260}, "stars");
+    GameObject& finish = UiImage("finishAnimation", nullptr, {0, 560}, {700, 260}, sprites::STARS);
     finish.SetActive(false);
     swipe.finishAnimation = &finish;
     swipe.confetti = &Effect("confetti", nullptr, {-300, 700, 0});
@@ -412,7 +419,7 @@ void Builder::BuildCanvas() {
     // The tutorial overlay and its hand.
     tutoParent_ = &Create("tutorial", &canvas);
     tutoParent_->SetActive(false);
-    tutoHand_ = &UiImage("tutoHand", tutoParent_, {0, -700}, {160, 160}, "hand");
+    tutoHand_ = &UiImage("tutoHand", tutoParent_, {0, -700}, {160, 160}, sprites::HAND);
 }
 
 void Builder::BuildServices() {

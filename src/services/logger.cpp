@@ -1,7 +1,6 @@
 #include "services/logger.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -11,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
+#include "platform/whole_number.h"
 #include "rules/preference_keys.h"
 
 namespace telvanor {
@@ -35,16 +35,7 @@ std::string MilestoneMarker(int milestone) {
 // Digits only, as the build accepts a version: no sign, no spaces, no dots, and within the
 // 32-bit range.
 std::optional<std::int32_t> ParseVersion(std::string_view text) {
-    if (text.empty() ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    std::int32_t version = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), version);
-    if (error != std::errc{} || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return version;
+    return ParseWholeNumber<std::int32_t>(text, Minus::Refused);
 }
 
 std::int32_t ClampToInt32(std::int64_t value) {

@@ -6,14 +6,15 @@
 
 #include "cleaner/cleaner_controller.h"
 #include "core/swipe_controller.h"
-#include "floor/window_looks.h"
 #include "levels/floor_check.h"
 #include "levels/move_graph.h"
 #include "levels/solver.h"
 #include "platform/game_object.h"
 #include "platform/scene.h"
+#include "platform/whole_number.h"
 #include "rules/catalogue.h"
 #include "rules/preference_keys.h"
+#include "rules/scene_names.h"
 #include "rules/start_windows.h"
 #include "sim/sim_session.h"
 #include "ui/button_handler.h"
@@ -136,13 +137,12 @@ Readiness WaitUntilReady(SimSession& session, int floor) {
 }
 
 bool AnyDirtyWindow(SimSession& session, int floor) {
-    const GameObject* object =
-        session.GetRuntime().GetScene().Find(catalogue::FloorObjectName(floor));
+    const GameObject* object = session.GetRuntime().GetScene().Find(names::FloorObjectName(floor));
     if (object == nullptr) {
         return false;
     }
     for (const GameObject* window : Scene::ActiveDescendants(*object)) {
-        if (window->Tag() == "dirtyWindow") {
+        if (window->Tag() == tags::DIRTY_WINDOW) {
             return true;
         }
     }
@@ -207,18 +207,20 @@ std::optional<std::vector<SlideDirection>> PlanFromScene(SimSession& session, st
     // finishes the floor from there: the slides go where the grid sends them, clean or not.
     bool untouched = true;
     if (const GameObject* object =
-            session.GetRuntime().GetScene().Find(catalogue::FloorObjectName(floor))) {
+            session.GetRuntime().GetScene().Find(names::FloorObjectName(floor))) {
         for (const GameObject* window : Scene::ActiveDescendants(*object)) {
             const std::size_t comma = window->Name().find(',');
-            if (window->Tag() != "cleanWindow" || comma == std::string::npos) {
+            if (window->Tag() != tags::CLEAN_WINDOW || comma == std::string::npos) {
                 continue;
             }
-            const int index = graph.IndexOf({std::stoi(window->Name().substr(0, comma)),
-                                             std::stoi(window->Name().substr(comma + 1))});
+            const std::string_view name = window->Name();
+            const int index =
+                graph.IndexOf({ParseWholeNumber<int>(name.substr(0, comma)).value_or(0),
+                               ParseWholeNumber<int>(name.substr(comma + 1)).value_or(0)});
             if (index >= 0) {
                 clean[static_cast<std::size_t>(index)] = true;
-                untouched = untouched && (index == graph.Start() ||
-                                          window->Name() == OnSphereController::CLEANED_WINDOW);
+                untouched =
+                    untouched && (index == graph.Start() || window->Name() == names::SPHERE_WINDOW);
             }
         }
     }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/json_text.h"
+
 namespace telvanor {
 
 // One JSON value being written as text, member by member: the headless runner's trace and
@@ -40,8 +42,5 @@ class JsonLine {
     std::string text_;
     bool needsComma_ = false;
 };
-
-// `text` as a JSON string literal, quotes included.
-std::string JsonQuoted(std::string_view text);
 
 }  // namespace telvanor

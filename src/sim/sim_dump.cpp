@@ -9,8 +9,8 @@
 #include "platform/game_object.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
-#include "rules/catalogue.h"
 #include "rules/preference_keys.h"
+#include "rules/scene_names.h"
 #include "sim/sim_session.h"
 #include "ui/button_handler.h"
 #include "ui/camera_controller.h"
@@ -88,9 +88,9 @@ void WriteFloor(JsonLine& line, const Scene& scene, int floor) {
     line.Key("floor").BeginObject();
     line.Key("number").Number(floor);
     line.Key("windows").BeginObject();
-    if (const GameObject* object = scene.Find(catalogue::FloorObjectName(floor))) {
+    if (const GameObject* object = scene.Find(names::FloorObjectName(floor))) {
         for (const GameObject* window : Scene::ActiveDescendants(*object)) {
-            if (window->Tag().find("Window") == std::string::npos ||
+            if (window->Tag().find(tags::WINDOW) == std::string::npos ||
                 window->Name().find(',') == std::string::npos) {
                 continue;
             }
@@ -125,10 +125,10 @@ void WriteDialog(JsonLine& line, const SwipeController& swipe) {
 }
 
 void WriteMenu(JsonLine& line, const ButtonHandler& buttons) {
-    const std::pair<const char*, const GameObject*> menu[] = {
-        {"playBtn", buttons.playBtn},       {"vibratoBtn", buttons.vibratoBtn},
-        {"soundBtn", buttons.soundBtn},     {"backBtn", buttons.backBtn},
-        {"privacyBtn", buttons.privacyBtn},
+    const std::pair<std::string_view, const GameObject*> menu[] = {
+        {names::PLAY_BUTTON, buttons.playBtn},       {names::VIBRATION_BUTTON, buttons.vibratoBtn},
+        {names::SOUND_BUTTON, buttons.soundBtn},     {names::BACK_BUTTON, buttons.backBtn},
+        {names::PRIVACY_BUTTON, buttons.privacyBtn},
     };
     line.Key("buttons").BeginObject();
     for (const auto& [name, object] : menu) {

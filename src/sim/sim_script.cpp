@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "levels/user_files.h"
+#include "platform/whole_number.h"
 
 namespace telvanor {
 
@@ -60,15 +61,6 @@ std::string Choices(const Word (&words)[N]) {
         text += words[i].word;
     }
     return text;
-}
-
-std::optional<std::int64_t> WholeNumber(std::string_view text) {
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 std::optional<double> RealNumber(std::string_view text) {
@@ -161,7 +153,7 @@ int Choose(const Word (&words)[N], std::string_view word, std::string_view what)
 
 void ParseTouch(const std::vector<std::string_view>& words, SimCommand& command) {
     ExpectWords(words, 5, "touch FINGER begin|move|end|cancel X Y");
-    std::optional<std::int64_t> finger = WholeNumber(words[1]);
+    std::optional<std::int64_t> finger = ParseWholeNumber<std::int64_t>(words[1]);
     if (!finger || *finger < 0 || *finger > MAX_FINGER) {
         throw LineError{"the finger must be a whole number from 0 to " +
                         std::to_string(MAX_FINGER) + ", not " + Echoed(words[1])};
@@ -182,7 +174,7 @@ SimCommand ParseCommand(const std::vector<std::string_view>& words) {
     const std::string_view verb = words[0];
     if (verb == "frames") {
         ExpectWords(words, 2, "frames N");
-        std::optional<std::int64_t> count = WholeNumber(words[1]);
+        std::optional<std::int64_t> count = ParseWholeNumber<std::int64_t>(words[1]);
         if (!count || *count < 0 || *count > MAX_FRAMES) {
             throw LineError{"the frame count must be a whole number from 0 to " +
                             std::to_string(MAX_FRAMES) + ", not " + Echoed(words[1])};

@@ -8,6 +8,7 @@
 
 #include "platform/game_object.h"
 #include "platform/ui.h"
+#include "rules/scene_names.h"
 #include "scene/flag_reset.h"
 #include "storage/data_location.h"
 #include "storage/sqlite_preference_store.h"
@@ -45,22 +46,22 @@ glm::vec2 DirectionVector(SlideDirection direction) {
     return {1.0f, 0.0f};
 }
 
-const char* ButtonObjectName(SimButton button) {
+std::string_view ButtonObjectName(SimButton button) {
     switch (button) {
         case SimButton::Play:
-            return "playBtn";
+            return names::PLAY_BUTTON;
         case SimButton::Next:
-            return "nextBtn";
+            return names::NEXT_BUTTON;
         case SimButton::Back:
-            return "backBtn";
+            return names::BACK_BUTTON;
         case SimButton::Sound:
-            return "soundBtn";
+            return names::SOUND_BUTTON;
         case SimButton::Vibration:
-            return "vibratoBtn";
+            return names::VIBRATION_BUTTON;
         case SimButton::Privacy:
             break;
     }
-    return "privacyBtn";
+    return names::PRIVACY_BUTTON;
 }
 
 }  // namespace
@@ -250,7 +251,7 @@ void SimSession::PressKey(Key key) {
 }
 
 bool SimSession::Press(SimButton button) {
-    auto it = game_.uiButtons.find(ButtonObjectName(button));
+    auto it = game_.uiButtons.find(std::string(ButtonObjectName(button)));
     if (it == game_.uiButtons.end() || !it->second->ActiveInHierarchy()) {
         return false;  // hidden: no player could press it now
     }

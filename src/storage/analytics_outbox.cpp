@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/json_text.h"
+
 namespace telvanor {
 
 namespace {
@@ -82,39 +84,6 @@ OutboxEvent EventOfRow(const Statement& row) {
 
 }  // namespace
 
-std::string JsonString(std::string_view text) {
-    std::string json = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"':
-                json += "\\\"";
-                break;
-            case '\\':
-                json += "\\\\";
-                break;
-            case '\n':
-                json += "\\n";
-                break;
-            case '\r':
-                json += "\\r";
-                break;
-            case '\t':
-                json += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    std::array<char, 8> escape{};
-                    std::snprintf(escape.data(), escape.size(), "\\u%04x", c);
-                    json += escape.data();
-                } else {
-                    json += c;
-                }
-        }
-    }
-    json += '"';
-    return json;
-}
-
 namespace {
 
 // The ids as a JSON array, for json_each.
@@ -124,7 +93,7 @@ std::string JsonArrayOf(std::span<const std::string> ids) {
         if (array.size() > 1) {
             array += ',';
         }
-        array += JsonString(id);
+        array += JsonQuoted(id);
     }
     array += ']';
     return array;
@@ -133,11 +102,11 @@ std::string JsonArrayOf(std::span<const std::string> ids) {
 }  // namespace
 
 std::string ToJson(const OutboxEvent& event) {
-    std::string json = "{\"id\":" + JsonString(event.id);
-    json += ",\"session\":" + JsonString(event.session);
-    json += ",\"service\":" + JsonString(event.service);
-    json += ",\"kind\":" + JsonString(event.kind);
-    json += ",\"name\":" + JsonString(event.name);
+    std::string json = "{\"id\":" + JsonQuoted(event.id);
+    json += ",\"session\":" + JsonQuoted(event.session);
+    json += ",\"service\":" + JsonQuoted(event.service);
+    json += ",\"kind\":" + JsonQuoted(event.kind);
+    json += ",\"name\":" + JsonQuoted(event.name);
     json += ",\"value\":" + (event.value ? FormatDouble(*event.value) : std::string("null"));
     json += ",\"params\":" + event.paramsJson;
     json += ",\"time\":" + std::to_string(event.timeMicroseconds);
@@ -241,7 +210,7 @@ void AnalyticsOutbox::Append(const ServiceCall& call) {
         if (params.size() > 1) {
             params += ',';
         }
-        params += JsonString(key) + ":" + JsonString(text);
+        params += JsonQuoted(key) + ":" + JsonQuoted(text);
     }
     params += '}';
     const std::string name = NameIsSecret(call)

@@ -41,8 +41,6 @@ std::string NewEventId();
 
 // The event as one line of JSON, as `telvanor analytics dump` prints it and the sender posts it.
 std::string ToJson(const OutboxEvent& event);
-// `text` as a JSON string, quotes included.
-std::string JsonString(std::string_view text);
 
 // The analytics outbox: every event the game reports waits here, in Telvanor's database, until
 // the collector has accepted it, so nothing is lost while the game is offline or closed.

@@ -1,8 +1,8 @@
 #include "storage/notification_schedule.h"
 
-#include <charconv>
 #include <utility>
 
+#include "platform/whole_number.h"
 #include "storage/storage_error.h"
 
 namespace telvanor {
@@ -50,12 +50,11 @@ std::optional<std::vector<std::chrono::milliseconds>> SplitPattern(std::string_v
     while (!text.empty()) {
         const std::size_t comma = text.find(',');
         const std::string_view part = text.substr(0, comma);
-        std::int64_t value = 0;
-        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-        if (error != std::errc() || end != part.data() + part.size()) {
+        const std::optional<std::int64_t> value = ParseWholeNumber<std::int64_t>(part);
+        if (!value) {
             return std::nullopt;
         }
-        pattern.emplace_back(value);
+        pattern.emplace_back(*value);
         text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
     }
     return pattern;

@@ -8,6 +8,7 @@
 #include "platform/runtime.h"
 #include "platform/ui.h"
 #include "rules/catalogue.h"
+#include "rules/play_route.h"
 #include "rules/preference_keys.h"
 #include "services/logger.h"
 #include "ui/camera_controller.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr double MENU_TWEEN_SECONDS = 0.5;
 constexpr double FINISH_DIALOG_SECONDS = 0.1;
-constexpr int LAST_PLAYABLE_FLOOR = 316;
 
 // The menu buttons' local heights on the two screens.
 struct ButtonRow {
@@ -93,32 +93,26 @@ void ButtonHandler::Tick() {
 void ButtonHandler::OnPlayPressed() {
     ReportUi("screenHome", "buttonPlay");
     PreferenceStore& store = GetRuntime().GetPlatform().preferences;
-    const int floor = store.GetInt(keys::CURRENT_FLOOR);
-    if (const catalogue::EpicDetour* left = catalogue::DetourFinishedAt(floor)) {
-        // The game was closed on the dialog of a finished epic floor, before Next: go on
-        // where Next would have, at the first floor of the building after the detour, rather
-        // than jump to floor 316 past every floor in between.
-        store.SetInt(keys::CURRENT_BUILDING, left->resumeBuilding);
-        store.SetInt(keys::CURRENT_FLOOR, left->resumeFloor);
-        cranePart1->SetActive(true);
-        cranePart2->SetActive(true);
-    } else if (floor >= LAST_PLAYABLE_FLOOR && !catalogue::IsEpicFloor(floor)) {
-        store.SetInt(keys::CURRENT_FLOOR, LAST_PLAYABLE_FLOOR);
-        // The building goes with the floor. Left at 32 (after the last building) or at an epic
-        // building, floor 316 would play with that building's slides and bar, and finishing
-        // it would count the building on to 33 or 1001.
-        const int building = store.GetInt(keys::CURRENT_BUILDING);
-        if (catalogue::IsEpicBuilding(building)) {
-            cranePart1->SetActive(true);
-            cranePart2->SetActive(true);
-        }
-        store.SetInt(keys::CURRENT_BUILDING, catalogue::BuildingOfFloor(LAST_PLAYABLE_FLOOR));
+    const PlayStart start =
+        PlayRule(store.GetInt(keys::CURRENT_FLOOR), store.GetInt(keys::CURRENT_BUILDING));
+    if (start.movesPlay) {
+        store.SetInt(keys::CURRENT_BUILDING, start.building);
+        store.SetInt(keys::CURRENT_FLOOR, start.floor);
+        SetCraneParts(start.craneParts);
     }
     if (oneTimer) {
         oneTimer = false;
         CleanerController::startCleanerAnim = true;
     }
     StartSequence(SendMenuParts());
+}
+
+void ButtonHandler::SetCraneParts(CraneParts parts) {
+    if (parts == CraneParts::Unchanged) {
+        return;
+    }
+    cranePart1->SetActive(parts == CraneParts::Shown);
+    cranePart2->SetActive(parts == CraneParts::Shown);
 }
 
 void ButtonHandler::MoveMenuButtons(bool home) {
@@ -186,34 +180,33 @@ void ButtonHandler::OnNextClicked() {
 
     // Into or out of an epic building: back to the home screen at the building now stored.
     PreferenceStore& store = GetRuntime().GetPlatform().preferences;
-    const int finishedTo = store.GetInt(keys::CURRENT_FLOOR);
-    const catalogue::EpicDetour* entered = catalogue::DetourEnteredAt(finishedTo);
-    const catalogue::EpicDetour* left = catalogue::DetourFinishedAt(finishedTo);
-    if (entered != nullptr || left != nullptr) {
-        if (entered != nullptr) {
-            store.SetInt(keys::CURRENT_BUILDING, entered->building);
-            store.SetInt(keys::CURRENT_FLOOR, entered->floor);
-            ShowSliders(false);
-        } else {
-            store.SetInt(keys::CURRENT_BUILDING, left->resumeBuilding);
-            store.SetInt(keys::CURRENT_FLOOR, left->resumeFloor);
-            cranePart1->SetActive(true);
-            cranePart2->SetActive(true);
+    const NextStep step = NextRule(store.GetInt(keys::CURRENT_FLOOR));
+    switch (step.goes) {
+        case NextGoes::IntoDetour:
+        case NextGoes::OutOfDetour: {
+            store.SetInt(keys::CURRENT_BUILDING, step.building);
+            store.SetInt(keys::CURRENT_FLOOR, step.floor);
+            if (step.hidesProgressBar) {
+                ShowSliders(false);
+            }
+            SetCraneParts(step.craneParts);
+            CameraController& camera = Camera();
+            camera.currentBuild = step.building;
+            StartSequence(BringMenuParts());
+            PlayPressed = false;
+            camera.StartSequence(camera.MoveToBuilding(camera.currentBuild));
+            break;
         }
-        CameraController& camera = Camera();
-        camera.currentBuild = store.GetInt(keys::CURRENT_BUILDING);
-        StartSequence(BringMenuParts());
-        PlayPressed = false;
-        camera.StartSequence(camera.MoveToBuilding(camera.currentBuild));
-    }
-
-    const int next = store.GetInt(keys::CURRENT_FLOOR);
-    if (catalogue::NextReturnsHome(next)) {
-        ReturnHome();
-    } else if (catalogue::DetourEnteredAt(next) == nullptr && !catalogue::IsEpicFloor(next)) {
-        // The next floor of the same building, without the home screen.
-        StartSequence(Play());
-        CameraController::moveCleaner = true;
+        case NextGoes::HomeScreen:
+            ReturnHome();
+            break;
+        case NextGoes::NextFloor:
+            // The next floor of the same building, without the home screen.
+            StartSequence(Play());
+            CameraController::moveCleaner = true;
+            break;
+        case NextGoes::Nowhere:
+            break;
     }
     Floor().NewFloor();
 }

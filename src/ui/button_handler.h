@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/component.h"
+#include "rules/play_route.h"
 
 namespace telvanor {
 
@@ -33,7 +34,8 @@ class ButtonHandler final : public Component {
     GameObject* privacyBtn = nullptr;
     std::string noVibrato;
     std::string yesVibrato;
-    // Hidden on an epic building by the camera's MoveToBuilding, shown again by Next.
+    // Hidden on an epic building by the camera's MoveToBuilding, shown again when Next or Play
+    // leaves one (CranePartsOnTravel, CranePartsOnLeaving).
     GameObject* cranePart1 = nullptr;
     GameObject* cranePart2 = nullptr;
     std::string noSound;
@@ -61,6 +63,9 @@ class ButtonHandler final : public Component {
     Sequence BringMenuParts();
     Sequence Play();
     Sequence SendFinishDialog();
+
+    // Shows or hides both crane parts; Unchanged leaves them.
+    void SetCraneParts(CraneParts parts);
 
   private:
     struct Switch;

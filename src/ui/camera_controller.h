@@ -1,10 +1,10 @@
 #pragma once
 
 #include <glm/vec3.hpp>
-#include <optional>
 #include <span>
 
 #include "platform/component.h"
+#include "rules/camera_views.h"
 
 namespace telvanor {
 
@@ -17,23 +17,9 @@ namespace telvanor {
 // the scene, so its local rotation is its world rotation.
 class CameraController : public Component {
   public:
-    // How the home screen shows a building: the camera's world position and pitch (its local
-    // rotation about x, in degrees; the other two angles are 0) and the crane's world position.
-    struct BuildingView {
-        int building;
-        glm::vec3 cameraPosition;
-        float cameraPitch;
-        glm::vec3 cranePosition;
-    };
-    // How the game screen faces a floor of a building: the camera stands at (cameraX,
-    // heightPerFloor * (floor position - 1), cameraZ) in world space. Without a cameraX it
-    // takes the world x of the building object.
-    struct FloorView {
-        int building;
-        std::optional<float> cameraX;
-        float cameraZ;
-        float heightPerFloor;
-    };
+    // The view tables (rules/camera_views.h), under the names the camera's callers know.
+    using BuildingView = ::telvanor::BuildingView;
+    using FloorView = ::telvanor::FloorView;
 
     static constexpr int LAST_FLOOR_POSITION = 18;  // floor positions 1 to 18 have a view
     static constexpr double TRAVEL_SECONDS = 1.0;   // every camera and crane travel
@@ -70,13 +56,14 @@ class CameraController : public Component {
     void OnMoveToFloor();  // the floor named by the fields building and floor
 
     // The view tables, which the scene's layout follows.
-    static std::span<const BuildingView> BuildingViews();  // 1 to 31, then 1000 to 4000
-    static std::span<const FloorView> FloorViews();        // 1 to 31
-    // The building's home screen view, or nullptr for a building without one.
-    static const BuildingView* FindBuildingView(int buildingNumber);
-    // The building's floor view; a number outside the table faces the x of its building
-    // object at z -15, with every floor at height 0.
-    static FloorView FloorViewOf(int buildingNumber);
+    static std::span<const BuildingView> BuildingViews() { return ::telvanor::BuildingViews(); }
+    static std::span<const FloorView> FloorViews() { return ::telvanor::FloorViews(); }
+    static const BuildingView* FindBuildingView(int buildingNumber) {
+        return ::telvanor::FindBuildingView(buildingNumber);
+    }
+    static FloorView FloorViewOf(int buildingNumber) {
+        return ::telvanor::FloorViewOf(buildingNumber);
+    }
 };
 
 }  // namespace telvanor

@@ -148,6 +148,22 @@ TEST_P(CleanerTravelTest, ASecondRaiseOneFrameLaterRunsASecondTravelWithoutTheSo
     EXPECT_EQ(Played().size(), 1u);
 }
 
+// Stopped on its way, the travel still gives the figure its volumes back, and only those it
+// switched off; the game is not started.
+TEST_P(CleanerTravelTest, ATravelStoppedOnItsWayGivesTheVolumesBack) {
+    Travel(2);
+    Frames(5);
+    ASSERT_FALSE(figureBox->Enabled());
+    offBox->SetEnabled(false);  // switched off by someone else meanwhile
+    controller->StopAllSequences();
+    EXPECT_TRUE(figureBox->Enabled());
+    EXPECT_TRUE(bodyBox->Enabled());
+    EXPECT_TRUE(armBox->Enabled());
+    EXPECT_TRUE(bodyBall->Enabled());
+    EXPECT_FALSE(offBox->Enabled());
+    EXPECT_FALSE(CleanerController::startTheGame);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     StepsAndTickOrders, CleanerTravelTest,
     ::testing::Values(TravelRun{1.0 / 64.0, TickOrder::AsAdded, "Step64"},

@@ -690,6 +690,20 @@ TEST(SwipeMove, SoundsPosesAndDirectionFlags) {
     }
 }
 
+// Stopped on its way (its controller's sequences stopped), a move does not hold every later
+// swipe back: the next swipe moves the cleaner again.
+TEST(SwipeMove, AMoveStoppedOnItsWayLetsTheNextSwipeMove) {
+    SwipeWorld world(5, FLOOR5_OPEN, {1, 1});
+    world.SwipeUp();
+    world.Frames(2);
+    ASSERT_TRUE(SwipeController::isMoving);
+    world.swipe->StopAllSequences();
+    EXPECT_FALSE(SwipeController::isMoving);
+    EXPECT_FALSE(SwipeController::checkWin);  // a stopped move finishes nothing
+    world.SwipeRight();
+    EXPECT_TRUE(SwipeController::isMoving);
+}
+
 TEST(SwipeMove, EachSlideSoundsOnceWhileSoundIsOn) {
     SwipeWorld world(5, FLOOR5_OPEN, {1, 1});
     world.device.preferences.SetInt("sound", 0);

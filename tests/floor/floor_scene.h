@@ -32,7 +32,7 @@ struct FloorScene {
     // The look every window has in the scene as built, before Assigner runs.
     std::shared_ptr<Material> sceneLook = std::make_shared<Material>("sceneLook");
 
-    GameObject& camera = scene.Create(std::string(MAIN_CAMERA_NAME));
+    GameObject& camera = scene.Create(std::string(names::MAIN_CAMERA));
     FloorController& floors = camera.AddComponent<FloorController>();
     GameObject& canvas = scene.Create("Canvas");
     Text& beginText = Ui<Text>("beginText");

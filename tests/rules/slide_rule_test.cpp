@@ -113,6 +113,154 @@ TEST(SlideEnd, StaysOnTheEdgeAndOtherwiseGoesToTheReach) {
     EXPECT_EQ(SlideEnd({2, 2}, RIGHT, 2), (GridCell{2, 2}));
 }
 
+TEST(Slide, OneWalkGivesTheReachTheEndTheSweepAndTheRefusal) {
+    struct Row {
+        const char* what;
+        int floor;
+        const FloorGrid& grid;
+        GridCell from;
+        SlideDirection direction;
+        int reach;
+        GridCell end;
+        std::vector<GridCell> swept;
+        bool refused;
+    };
+    // Floor 5: three rows, four columns; cell (2, 1) blocked in the second grid.
+    const FloorGrid blockedColumn = GridFromRows({"oooo", "xooo", "oooo"});
+    const Row rows[] = {
+        {"up to the top-row bound",
+         5,
+         FLOOR_5_OPEN,
+         {1, 1},
+         UP,
+         3,
+         {3, 1},
+         {{1, 1}, {2, 1}, {3, 1}},
+         false},
+        {"right to the right-column bound",
+         5,
+         FLOOR_5_OPEN,
+         {2, 1},
+         RIGHT,
+         4,
+         {2, 4},
+         {{2, 1}, {2, 2}, {2, 3}, {2, 4}},
+         false},
+        {"down to row 1",
+         5,
+         FLOOR_5_OPEN,
+         {3, 3},
+         DOWN,
+         1,
+         {1, 3},
+         {{3, 3}, {2, 3}, {1, 3}},
+         false},
+        {"left stops before a blocked cell",
+         5,
+         blockedColumn,
+         {2, 4},
+         LEFT,
+         2,
+         {2, 2},
+         {{2, 4}, {2, 3}, {2, 2}},
+         false},
+        {"blocked at once: stays, sweeps its own cell, not refused",
+         5,
+         blockedColumn,
+         {1, 1},
+         UP,
+         1,
+         {1, 1},
+         {{1, 1}},
+         false},
+        {"up at the top-row bound is refused, sweeps nothing",
+         5,
+         FLOOR_5_WITH_4_2,
+         {3, 2},
+         UP,
+         0,
+         {3, 2},
+         {},
+         true},
+        {"right at the right-column bound is refused",
+         5,
+         FLOOR_5_OPEN,
+         {2, 4},
+         RIGHT,
+         0,
+         {2, 4},
+         {},
+         true},
+        {"down from row 1 is refused, sweeps its own cell and row 0",
+         5,
+         FLOOR_5_OPEN,
+         {1, 2},
+         DOWN,
+         0,
+         {1, 2},
+         {{1, 2}, {0, 2}},
+         true},
+        {"left from column 1 is refused, sweeps its own cell and column 0",
+         5,
+         FLOOR_5_OPEN,
+         {3, 1},
+         LEFT,
+         0,
+         {3, 1},
+         {{3, 1}, {3, 0}},
+         true},
+        {"bound fifty: the real edge stops the slide on the cleaner's own row",
+         100,
+         COLUMN_OF_FIVE,
+         {5, 1},
+         UP,
+         5,
+         {5, 1},
+         {{5, 1}},
+         false},
+        {"bound fifty: up to the last window",
+         100,
+         COLUMN_OF_FIVE,
+         {2, 1},
+         UP,
+         5,
+         {5, 1},
+         {{2, 1}, {3, 1}, {4, 1}, {5, 1}},
+         false},
+        {"on no window a slide is refused and sweeps the cell (0, 0)",
+         5,
+         FLOOR_5_OPEN,
+         {0, 0},
+         UP,
+         0,
+         {0, 0},
+         {{0, 0}},
+         true},
+    };
+    for (const Row& row : rows) {
+        const SlideGrid grid{row.grid.ToOpenCells(), BoundsOfFloor(row.floor)};
+        const SlideResult slide = Slide(grid, row.from, row.direction);
+        EXPECT_EQ(slide.reach, row.reach) << row.what;
+        EXPECT_EQ(slide.end, row.end) << row.what;
+        EXPECT_EQ(slide.swept, row.swept) << row.what;
+        EXPECT_EQ(slide.refused, row.refused) << row.what;
+        // The parts agree with the whole.
+        EXPECT_EQ(Reach(grid.open, grid.bounds, row.from, row.direction), slide.reach) << row.what;
+    }
+}
+
+TEST(AtEdge, TheBoundsForUpAndRightAndRowOrColumnOneForDownAndLeft) {
+    const GridBounds floor5 = BoundsOfFloor(5);  // 3 rows, 4 columns
+    EXPECT_TRUE(AtEdge(floor5, {3, 2}, UP));
+    EXPECT_FALSE(AtEdge(floor5, {2, 2}, UP));
+    EXPECT_TRUE(AtEdge(floor5, {2, 4}, RIGHT));
+    EXPECT_FALSE(AtEdge(floor5, {2, 3}, RIGHT));
+    EXPECT_TRUE(AtEdge(floor5, {1, 3}, DOWN));
+    EXPECT_TRUE(AtEdge(floor5, {2, 1}, LEFT));
+    // A cleaner on no window is at no edge, yet its reach is 0.
+    EXPECT_FALSE(AtEdge(floor5, {0, 0}, DOWN));
+}
+
 TEST(OpenCells, GrowsWithoutLosingCellsAndIgnoresCellsBelowOne) {
     OpenCells cells;
     cells.Open({1, 2});

@@ -1,11 +1,11 @@
 // telvanor_icon OUT.png SIZE: writes the game's icon, painted by PaintAppIcon, as a PNG file.
 // The build runs it for the sizes the installed game carries.
-#include <charconv>
 #include <iostream>
 #include <string_view>
 
 #include "desktop/app_icon.h"
 #include "desktop/png_file.h"
+#include "platform/whole_number.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -13,15 +13,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string_view text = argv[2];
-    int size = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
-    if (error != std::errc() || end != text.data() + text.size() || size < 16 || size > 1024) {
+    const std::optional<int> size = telvanor::ParseWholeNumber<int>(text);
+    if (!size || *size < 16 || *size > 1024) {
         std::cerr << "telvanor_icon: SIZE is a whole number of pixels from 16 to 1024, not '"
                   << text << "'\n";
         return 2;
     }
     if (const auto problem =
-            telvanor::WritePng(argv[1], size, size, telvanor::PaintAppIcon(size))) {
+            telvanor::WritePng(argv[1], *size, *size, telvanor::PaintAppIcon(*size))) {
         std::cerr << "telvanor_icon: cannot write " << argv[1] << ": " << *problem << '\n';
         return 1;
     }
