@@ -1,12 +1,18 @@
 #pragma once
 
-// The GLSL sources of the desktop renderer.
-namespace telvanor::shaders {
+// The game's shaders, shared by every backend: GLSL without its version line, which the
+// backend puts first ("#version 330 core" on the desktop; "#version 300 es" and the default
+// precisions, highp, for WebGL 2 and GLES 3). Keep them to what both versions have.
+namespace telvanor::render::shaders {
+
+// The first lines a backend puts before every source below.
+inline constexpr const char* DESKTOP_VERSION = "#version 330 core\n";
+inline constexpr const char* ES_VERSION =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 
 // Lit boxes; windows get their frame, glass, dirt pattern and shine band here. uLook: 0 a
 // plain surface, 1 the clean look, 2..8 the seven dirt looks.
-inline constexpr const char* MESH_VERTEX = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+inline constexpr const char* MESH_VERTEX = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
@@ -20,8 +26,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* MESH_FRAGMENT = R"(#version 330 core
-in vec3 vNormal;
+inline constexpr const char* MESH_FRAGMENT = R"(in vec3 vNormal;
 in vec3 vLocal;
 uniform vec4 uColor;
 uniform int uLook;
@@ -68,8 +73,7 @@ void main() {
 // rectangle, 1 texture, 2 circle, 3 play triangle, 4 speaker with waves, 5 speaker struck
 // through, 6 phone with vibration marks, 7 phone struck through, 8 arrow back, 9 three stars,
 // 10 a pointing hand.
-inline constexpr const char* UI_VERTEX = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
+inline constexpr const char* UI_VERTEX = R"(layout(location = 0) in vec2 aPos;
 uniform vec2 uCentre;
 uniform vec2 uHalf;
 out vec2 vLocal;
@@ -82,8 +86,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* UI_FRAGMENT = R"(#version 330 core
-in vec2 vLocal;
+inline constexpr const char* UI_FRAGMENT = R"(in vec2 vLocal;
 in vec2 vUv;
 uniform vec2 uHalf;
 uniform vec4 uColor;
@@ -206,4 +209,4 @@ void main() {
 }
 )";
 
-}  // namespace telvanor::shaders
+}  // namespace telvanor::render::shaders
