@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
@@ -78,9 +79,7 @@ GlRenderer::GlRenderer() {
     }
     meshProgram_ = Link(render::shaders::MESH_VERTEX, render::shaders::MESH_FRAGMENT);
     uiProgram_ = Link(render::shaders::UI_VERTEX, render::shaders::UI_FRAGMENT);
-    auto mesh = [this](const char* name) { return glGetUniformLocation(meshProgram_, name); };
-    meshUniforms_ = {mesh("uModel"), mesh("uViewProjection"), mesh("uNormal"),    mesh("uColor"),
-                     mesh("uLook"),  mesh("uShine"),          mesh("uShineWidth")};
+    viewProjectionUniform_ = glGetUniformLocation(meshProgram_, "uViewProjection");
     auto ui = [this](const char* name) { return glGetUniformLocation(uiProgram_, name); };
     uiUniforms_ = {ui("uCentre"), ui("uHalf"),  ui("uColor"), ui("uRadius"),
                    ui("uFill"),   ui("uPixel"), ui("uShape"), ui("uTexture")};
@@ -97,6 +96,28 @@ GlRenderer::GlRenderer() {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                           reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(1);
+    // Each box's own values, once per instance, at the shader's locations 2 to 11.
+    glGenBuffers(1, &instanceVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    constexpr GLsizei stride = sizeof(BoxInstance);
+    auto perBox = [](GLuint location, GLint size, std::size_t offset) {
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offset));
+        glVertexAttribDivisor(location, 1);
+        glEnableVertexAttribArray(location);
+    };
+    for (GLuint column = 0; column < 4; ++column) {
+        perBox(2 + column, 4, offsetof(BoxInstance, model) + column * sizeof(glm::vec4));
+    }
+    for (GLuint column = 0; column < 3; ++column) {
+        perBox(6 + column, 3, offsetof(BoxInstance, normal) + column * sizeof(glm::vec3));
+    }
+    perBox(9, 4, offsetof(BoxInstance, color));
+    perBox(10, 2, offsetof(BoxInstance, shine));
+    glVertexAttribIPointer(11, 1, GL_INT, stride,
+                           reinterpret_cast<void*>(offsetof(BoxInstance, look)));
+    glVertexAttribDivisor(11, 1);
+    glEnableVertexAttribArray(11);
 
     const std::array<float, 12> quad = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
     glGenVertexArrays(1, &quadVao_);
@@ -123,6 +144,7 @@ GlRenderer::~GlRenderer() {
         TTF_CloseFont(font);
     }
     glDeleteBuffers(1, &boxVbo_);
+    glDeleteBuffers(1, &instanceVbo_);
     glDeleteBuffers(1, &quadVbo_);
     glDeleteVertexArrays(1, &boxVao_);
     glDeleteVertexArrays(1, &quadVao_);
@@ -156,23 +178,39 @@ void GlRenderer::Draw(const render::Frame& frame) {
 }
 
 void GlRenderer::DrawBoxes(const render::Frame& frame) {
+    // Nearest first, so that what is hidden behind is rejected by the depth test before it is
+    // shaded.
+    order_.clear();
+    for (std::size_t i = 0; i < frame.boxes.size(); ++i) {
+        const glm::vec4 centre = frame.viewProjection * frame.boxes[i].model[3];
+        order_.push_back({centre.w, static_cast<std::uint32_t>(i)});
+    }
+    std::sort(order_.begin(), order_.end());
+    instances_.resize(order_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        const render::Box& box = frame.boxes[order_[i].second];
+        BoxInstance& out = instances_[i];
+        out.model = box.model;
+        out.normal = glm::transpose(glm::inverse(glm::mat3(box.model)));
+        out.color = box.color;
+        out.shine = {box.shine, box.shineWidth};
+        out.look = static_cast<std::int32_t>(box.surface);
+    }
+
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
+    // The view flips z, which turns the cube's outward faces clockwise: the faces turned away
+    // are the front ones to GL.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
     glUseProgram(meshProgram_);
-    glUniformMatrix4fv(meshUniforms_.viewProjection, 1, GL_FALSE,
-                       glm::value_ptr(frame.viewProjection));
+    glUniformMatrix4fv(viewProjectionUniform_, 1, GL_FALSE, glm::value_ptr(frame.viewProjection));
     glBindVertexArray(boxVao_);
-    for (const render::Box& box : frame.boxes) {
-        const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(box.model)));
-        glUniformMatrix4fv(meshUniforms_.model, 1, GL_FALSE, glm::value_ptr(box.model));
-        glUniformMatrix3fv(meshUniforms_.normal, 1, GL_FALSE, glm::value_ptr(normal));
-        glUniform4fv(meshUniforms_.color, 1, glm::value_ptr(box.color));
-        glUniform1i(meshUniforms_.look, static_cast<int>(box.surface));
-        glUniform1f(meshUniforms_.shine, box.shine);
-        glUniform1f(meshUniforms_.shineWidth, box.shineWidth);
-        glDrawArrays(GL_TRIANGLES, 0, 36);
-    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(BoxInstance)),
+                 instances_.data(), GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 36, static_cast<GLsizei>(instances_.size()));
+    glDisable(GL_CULL_FACE);
 }
 
 void GlRenderer::DrawCanvas(const render::Frame& frame) {

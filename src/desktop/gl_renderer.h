@@ -3,9 +3,15 @@
 #include <SDL_ttf.h>
 #include <epoxy/gl.h>
 
+#include <cstdint>
+#include <glm/mat3x3.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "render/frame.h"
 
@@ -33,6 +39,14 @@ class GlRenderer {
         int height = 0;
         int lastUse = 0;
     };
+    // One box as the mesh shader reads it per instance.
+    struct BoxInstance {
+        glm::mat4 model;
+        glm::mat3 normal;
+        glm::vec4 color;
+        glm::vec2 shine;  // where the band is and how wide
+        std::int32_t look;
+    };
     using TextKey = std::pair<std::string, int>;  // the text and its pixel size
 
     void DrawBoxes(const render::Frame& frame);
@@ -45,20 +59,22 @@ class GlRenderer {
     GLuint uiProgram_ = 0;
     GLuint boxVao_ = 0;
     GLuint boxVbo_ = 0;
+    GLuint instanceVbo_ = 0;
     GLuint quadVao_ = 0;
     GLuint quadVbo_ = 0;
     // The shaders' uniform locations, looked up once.
-    struct MeshUniforms {
-        GLint model, viewProjection, normal, color, look, shine, shineWidth;
-    };
     struct UiUniforms {
         GLint centre, half, color, radius, fill, pixel, shape, texture;
     };
-    MeshUniforms meshUniforms_{};
+    GLint viewProjectionUniform_ = -1;
     UiUniforms uiUniforms_{};
     std::map<int, TTF_Font*> fonts_;
     std::map<TextKey, TextTexture> texts_;
     int frame_ = 0;
+    // This frame's boxes nearest first: their distances along the view and indices, then
+    // their instances.
+    std::vector<std::pair<float, std::uint32_t>> order_;
+    std::vector<BoxInstance> instances_;
 };
 
 }  // namespace telvanor

@@ -10,28 +10,41 @@ inline constexpr const char* DESKTOP_VERSION = "#version 330 core\n";
 inline constexpr const char* ES_VERSION =
     "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 
-// Lit boxes; windows get their frame, glass, dirt pattern and shine band here. uLook: 0 a
-// plain surface, 1 the clean look, 2..8 the seven dirt looks.
+// Lit boxes, drawn many in one call: the cube's corners and normals per vertex, each box's
+// placement, normal matrix, colour, shine band and look per instance. Windows get their frame,
+// glass, dirt pattern and shine band here. aLook: 0 a plain surface, 1 the clean look, 2..8
+// the seven dirt looks. The light falls on a face the same everywhere, so it is worked out
+// per vertex.
 inline constexpr const char* MESH_VERTEX = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
+layout(location = 2) in mat4 aModel;
+layout(location = 6) in mat3 aNormalMatrix;
+layout(location = 9) in vec4 aColor;
+layout(location = 10) in vec2 aShine;
+layout(location = 11) in int aLook;
 uniform mat4 uViewProjection;
-uniform mat3 uNormal;
-out vec3 vNormal;
 out vec3 vLocal;
+flat out vec4 vColor;
+flat out vec2 vShine;
+flat out float vLit;
+flat out int vLook;
 void main() {
     vLocal = aPos;
-    vNormal = uNormal * aNormal;
-    gl_Position = uViewProjection * uModel * vec4(aPos, 1.0);
+    vec3 n = normalize(aNormalMatrix * aNormal);
+    vec3 light = normalize(vec3(0.4, 0.7, -0.6));
+    vLit = 0.6 + 0.4 * max(dot(n, light), 0.0);
+    vColor = aColor;
+    vShine = aShine;
+    vLook = aLook;
+    gl_Position = uViewProjection * aModel * vec4(aPos, 1.0);
 }
 )";
 
-inline constexpr const char* MESH_FRAGMENT = R"(in vec3 vNormal;
-in vec3 vLocal;
-uniform vec4 uColor;
-uniform int uLook;
-uniform float uShine;
-uniform float uShineWidth;
+inline constexpr const char* MESH_FRAGMENT = R"(in vec3 vLocal;
+flat in vec4 vColor;
+flat in vec2 vShine;
+flat in float vLit;
+flat in int vLook;
 out vec4 fragColor;
 
 float Dirt(int look, vec2 uv) {
@@ -45,26 +58,24 @@ float Dirt(int look, vec2 uv) {
 }
 
 void main() {
-    vec3 n = normalize(vNormal);
-    vec3 light = normalize(vec3(0.4, 0.7, -0.6));
-    float lit = 0.6 + 0.4 * max(dot(n, light), 0.0);
-    vec3 color = uColor.rgb;
-    if (uLook > 0) {
-        vec2 uv = vLocal.xy + 0.5;
-        float frame = step(0.41, max(abs(vLocal.x), abs(vLocal.y)));
-        if (uLook == 1) {
-            color = mix(color, vec3(1.0), 0.35 * uv.y);
-            if (uShine >= 0.0) {
-                float along = (uv.x + 1.0 - uv.y) * 0.5;
-                color = mix(color, vec3(1.0), step(abs(along - uShine), uShineWidth) * 0.85);
-            }
-        } else {
-            color = mix(color * 0.5, color, Dirt(uLook, uv));
-        }
-        color = mix(color, vec3(0.96, 0.96, 0.93), frame);
-        lit = max(lit, 0.9);
+    if (vLook == 0) {
+        fragColor = vec4(vColor.rgb * vLit, vColor.a);
+        return;
     }
-    fragColor = vec4(color * lit, uColor.a);
+    vec3 color = vColor.rgb;
+    vec2 uv = vLocal.xy + 0.5;
+    float frame = step(0.41, max(abs(vLocal.x), abs(vLocal.y)));
+    if (vLook == 1) {
+        color = mix(color, vec3(1.0), 0.35 * uv.y);
+        if (vShine.x >= 0.0) {
+            float along = (uv.x + 1.0 - uv.y) * 0.5;
+            color = mix(color, vec3(1.0), step(abs(along - vShine.x), vShine.y) * 0.85);
+        }
+    } else {
+        color = mix(color * 0.5, color, Dirt(vLook, uv));
+    }
+    color = mix(color, vec3(0.96, 0.96, 0.93), frame);
+    fragColor = vec4(color * max(vLit, 0.9), vColor.a);
 }
 )";
 
