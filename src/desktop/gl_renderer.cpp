@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "render/shaders.h"
@@ -18,10 +19,11 @@ namespace {
 
 constexpr const char* FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-// Compiles one of the game's shaders as GLSL 3.30 core.
-GLuint Compile(GLenum kind, const char* source) {
+// Compiles one of the game's shaders as GLSL 3.30 core, with its variant's definitions.
+GLuint Compile(GLenum kind, const std::string& defines, const char* source) {
     const GLuint shader = glCreateShader(kind);
-    const std::array<const char*, 2> parts = {render::shaders::DESKTOP_VERSION, source};
+    const std::array<const char*, 3> parts = {render::shaders::DESKTOP_VERSION, defines.c_str(),
+                                              source};
     glShaderSource(shader, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
     glCompileShader(shader);
     GLint ok = 0;
@@ -34,10 +36,13 @@ GLuint Compile(GLenum kind, const char* source) {
     return shader;
 }
 
-GLuint Link(const char* vertex, const char* fragment) {
+// The program of one variant: "#define NAME value" before the fragment shader.
+GLuint Link(const char* vertex, const char* fragment, const char* name, int value) {
     const GLuint program = glCreateProgram();
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment);
+    const GLuint vs = Compile(GL_VERTEX_SHADER, "", vertex);
+    const GLuint fs =
+        Compile(GL_FRAGMENT_SHADER,
+                "#define " + std::string(name) + ' ' + std::to_string(value) + '\n', fragment);
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
@@ -77,12 +82,25 @@ GlRenderer::GlRenderer() {
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {
         throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
     }
-    meshProgram_ = Link(render::shaders::MESH_VERTEX, render::shaders::MESH_FRAGMENT);
-    uiProgram_ = Link(render::shaders::UI_VERTEX, render::shaders::UI_FRAGMENT);
-    viewProjectionUniform_ = glGetUniformLocation(meshProgram_, "uViewProjection");
-    auto ui = [this](const char* name) { return glGetUniformLocation(uiProgram_, name); };
-    uiUniforms_ = {ui("uCentre"), ui("uHalf"),  ui("uColor"), ui("uRadius"),
-                   ui("uFill"),   ui("uPixel"), ui("uShape"), ui("uTexture")};
+    for (std::size_t look = 0; look < meshPrograms_.size(); ++look) {
+        MeshProgram& mesh = meshPrograms_[look];
+        mesh.program = Link(render::shaders::MESH_VERTEX, render::shaders::MESH_FRAGMENT, "LOOK",
+                            static_cast<int>(look));
+        mesh.viewProjection = glGetUniformLocation(mesh.program, "uViewProjection");
+    }
+    for (std::size_t shape = 0; shape < uiPrograms_.size(); ++shape) {
+        UiProgram& ui = uiPrograms_[shape];
+        ui.program = Link(render::shaders::UI_VERTEX, render::shaders::UI_FRAGMENT, "SHAPE",
+                          static_cast<int>(shape));
+        auto at = [&ui](const char* name) { return glGetUniformLocation(ui.program, name); };
+        ui.centre = at("uCentre");
+        ui.half = at("uHalf");
+        ui.color = at("uColor");
+        ui.radius = at("uRadius");
+        ui.fill = at("uFill");
+        ui.pixel = at("uPixel");
+        ui.texture = at("uTexture");
+    }
 
     const std::vector<float> cube = CubeVertices();
     glGenVertexArrays(1, &boxVao_);
@@ -96,28 +114,14 @@ GlRenderer::GlRenderer() {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                           reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(1);
-    // Each box's own values, once per instance, at the shader's locations 2 to 11.
+    // Each box's own values, once per instance, at the shader's locations 2 to 10.
     glGenBuffers(1, &instanceVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    constexpr GLsizei stride = sizeof(BoxInstance);
-    auto perBox = [](GLuint location, GLint size, std::size_t offset) {
-        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offset));
+    for (GLuint location = 2; location <= 10; ++location) {
         glVertexAttribDivisor(location, 1);
         glEnableVertexAttribArray(location);
-    };
-    for (GLuint column = 0; column < 4; ++column) {
-        perBox(2 + column, 4, offsetof(BoxInstance, model) + column * sizeof(glm::vec4));
     }
-    for (GLuint column = 0; column < 3; ++column) {
-        perBox(6 + column, 3, offsetof(BoxInstance, normal) + column * sizeof(glm::vec3));
-    }
-    perBox(9, 4, offsetof(BoxInstance, color));
-    perBox(10, 2, offsetof(BoxInstance, shine));
-    glVertexAttribIPointer(11, 1, GL_INT, stride,
-                           reinterpret_cast<void*>(offsetof(BoxInstance, look)));
-    glVertexAttribDivisor(11, 1);
-    glEnableVertexAttribArray(11);
+    PointInstancesAt(0);
 
     const std::array<float, 12> quad = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
     glGenVertexArrays(1, &quadVao_);
@@ -148,8 +152,12 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &quadVbo_);
     glDeleteVertexArrays(1, &boxVao_);
     glDeleteVertexArrays(1, &quadVao_);
-    glDeleteProgram(meshProgram_);
-    glDeleteProgram(uiProgram_);
+    for (const MeshProgram& mesh : meshPrograms_) {
+        glDeleteProgram(mesh.program);
+    }
+    for (const UiProgram& ui : uiPrograms_) {
+        glDeleteProgram(ui.program);
+    }
     TTF_Quit();
 }
 
@@ -177,24 +185,47 @@ void GlRenderer::Draw(const render::Frame& frame) {
     ForgetUnusedTexts();
 }
 
+// The instance attributes read the buffer's boxes from the `first`.
+void GlRenderer::PointInstancesAt(std::size_t first) {
+    constexpr GLsizei stride = sizeof(BoxInstance);
+    const std::size_t base = first * sizeof(BoxInstance);
+    auto perBox = [base](GLuint location, GLint size, std::size_t offset) {
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offset));
+    };
+    for (GLuint column = 0; column < 4; ++column) {
+        perBox(2 + column, 4, offsetof(BoxInstance, model) + column * sizeof(glm::vec4));
+    }
+    for (GLuint column = 0; column < 3; ++column) {
+        perBox(6 + column, 3, offsetof(BoxInstance, normal) + column * sizeof(glm::vec3));
+    }
+    perBox(9, 4, offsetof(BoxInstance, color));
+    perBox(10, 2, offsetof(BoxInstance, shine));
+}
+
 void GlRenderer::DrawBoxes(const render::Frame& frame) {
-    // Nearest first, so that what is hidden behind is rejected by the depth test before it is
-    // shaded.
+    // One draw call for each surface, the windows' first; each nearest first, so that what is
+    // hidden behind is rejected by the depth test before it is shaded.
     order_.clear();
     for (std::size_t i = 0; i < frame.boxes.size(); ++i) {
-        const glm::vec4 centre = frame.viewProjection * frame.boxes[i].model[3];
-        order_.push_back({centre.w, static_cast<std::uint32_t>(i)});
+        const render::Box& box = frame.boxes[i];
+        const int group = box.surface == render::Surface::Plain
+                              ? static_cast<int>(meshPrograms_.size())
+                              : static_cast<int>(box.surface);
+        const glm::vec4 centre = frame.viewProjection * box.model[3];
+        order_.push_back({group, centre.w, static_cast<std::uint32_t>(i)});
     }
-    std::sort(order_.begin(), order_.end());
+    std::sort(order_.begin(), order_.end(), [](const Placed& a, const Placed& b) {
+        return a.group != b.group ? a.group < b.group : a.distance < b.distance;
+    });
     instances_.resize(order_.size());
     for (std::size_t i = 0; i < order_.size(); ++i) {
-        const render::Box& box = frame.boxes[order_[i].second];
+        const render::Box& box = frame.boxes[order_[i].index];
         BoxInstance& out = instances_[i];
         out.model = box.model;
         out.normal = glm::transpose(glm::inverse(glm::mat3(box.model)));
         out.color = box.color;
         out.shine = {box.shine, box.shineWidth};
-        out.look = static_cast<std::int32_t>(box.surface);
     }
 
     glEnable(GL_DEPTH_TEST);
@@ -203,13 +234,23 @@ void GlRenderer::DrawBoxes(const render::Frame& frame) {
     // are the front ones to GL.
     glEnable(GL_CULL_FACE);
     glCullFace(GL_FRONT);
-    glUseProgram(meshProgram_);
-    glUniformMatrix4fv(viewProjectionUniform_, 1, GL_FALSE, glm::value_ptr(frame.viewProjection));
     glBindVertexArray(boxVao_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(BoxInstance)),
                  instances_.data(), GL_STREAM_DRAW);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 36, static_cast<GLsizei>(instances_.size()));
+    for (std::size_t first = 0; first < order_.size();) {
+        std::size_t end = first;
+        while (end < order_.size() && order_[end].group == order_[first].group) {
+            ++end;
+        }
+        const auto& [mesh, viewProjection] =
+            meshPrograms_[static_cast<std::size_t>(frame.boxes[order_[first].index].surface)];
+        glUseProgram(mesh);
+        glUniformMatrix4fv(viewProjection, 1, GL_FALSE, glm::value_ptr(frame.viewProjection));
+        PointInstancesAt(first);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 36, static_cast<GLsizei>(end - first));
+        first = end;
+    }
     glDisable(GL_CULL_FACE);
 }
 
@@ -217,12 +258,9 @@ void GlRenderer::DrawCanvas(const render::Frame& frame) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(uiProgram_);
     glBindVertexArray(quadVao_);
     const float pixelsPerUnit = static_cast<float>(frame.view.width) / render::CANVAS_UNITS_WIDE;
-    glUniform1f(uiUniforms_.pixel,
-                render::CANVAS_UNITS_WIDE / static_cast<float>(frame.view.width));
-    glUniform1i(uiUniforms_.texture, 0);
+    uiPixel_ = render::CANVAS_UNITS_WIDE / static_cast<float>(frame.view.width);
     for (const render::CanvasItem& item : frame.canvas) {
         if (item.shape != render::Shape::Label) {
             DrawItem(item);
@@ -239,12 +277,15 @@ void GlRenderer::DrawCanvas(const render::Frame& frame) {
 }
 
 void GlRenderer::DrawItem(const render::CanvasItem& item, GLuint texture) {
-    glUniform2fv(uiUniforms_.centre, 1, glm::value_ptr(item.centre));
-    glUniform2fv(uiUniforms_.half, 1, glm::value_ptr(item.half));
-    glUniform4fv(uiUniforms_.color, 1, glm::value_ptr(item.color));
-    glUniform1f(uiUniforms_.radius, item.radius);
-    glUniform1f(uiUniforms_.fill, item.fill);
-    glUniform1i(uiUniforms_.shape, static_cast<int>(item.shape));
+    const UiProgram& ui = uiPrograms_[static_cast<std::size_t>(item.shape)];
+    glUseProgram(ui.program);
+    glUniform1f(ui.pixel, uiPixel_);
+    glUniform1i(ui.texture, 0);
+    glUniform2fv(ui.centre, 1, glm::value_ptr(item.centre));
+    glUniform2fv(ui.half, 1, glm::value_ptr(item.half));
+    glUniform4fv(ui.color, 1, glm::value_ptr(item.color));
+    glUniform1f(ui.radius, item.radius);
+    glUniform1f(ui.fill, item.fill);
     if (texture != 0) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);

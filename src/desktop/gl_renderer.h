@@ -3,6 +3,8 @@
 #include <SDL_ttf.h>
 #include <epoxy/gl.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
@@ -45,35 +47,45 @@ class GlRenderer {
         glm::mat3 normal;
         glm::vec4 color;
         glm::vec2 shine;  // where the band is and how wide
-        std::int32_t look;
+    };
+    // A box's place in the frame's drawing order: its draw call, its distance along the view.
+    struct Placed {
+        int group;
+        float distance;
+        std::uint32_t index;
     };
     using TextKey = std::pair<std::string, int>;  // the text and its pixel size
 
+    void PointInstancesAt(std::size_t first);
     void DrawBoxes(const render::Frame& frame);
     void DrawCanvas(const render::Frame& frame);
     void DrawItem(const render::CanvasItem& item, GLuint texture = 0);
     const TextTexture* TextFor(const std::string& text, int pixelSize);
     void ForgetUnusedTexts();
 
-    GLuint meshProgram_ = 0;
-    GLuint uiProgram_ = 0;
+    // One program for each surface and each canvas shape (the shaders' LOOK and SHAPE).
+    struct MeshProgram {
+        GLuint program = 0;
+        GLint viewProjection = -1;
+    };
+    struct UiProgram {
+        GLuint program = 0;
+        GLint centre, half, color, radius, fill, pixel, texture;
+    };
+    std::array<MeshProgram, 2 + render::DIRT_LOOKS> meshPrograms_{};
+    std::array<UiProgram, static_cast<std::size_t>(render::Shape::Hand) + 1> uiPrograms_{};
+    float uiPixel_ = 1.0f;  // canvas units a pixel
     GLuint boxVao_ = 0;
     GLuint boxVbo_ = 0;
     GLuint instanceVbo_ = 0;
     GLuint quadVao_ = 0;
     GLuint quadVbo_ = 0;
-    // The shaders' uniform locations, looked up once.
-    struct UiUniforms {
-        GLint centre, half, color, radius, fill, pixel, shape, texture;
-    };
-    GLint viewProjectionUniform_ = -1;
-    UiUniforms uiUniforms_{};
     std::map<int, TTF_Font*> fonts_;
     std::map<TextKey, TextTexture> texts_;
     int frame_ = 0;
     // This frame's boxes nearest first: their distances along the view and indices, then
     // their instances.
-    std::vector<std::pair<float, std::uint32_t>> order_;
+    std::vector<Placed> order_;
     std::vector<BoxInstance> instances_;
 };
 

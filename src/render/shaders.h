@@ -5,14 +5,17 @@
 // precisions, highp, for WebGL 2 and GLES 3). Keep them to what both versions have.
 namespace telvanor::render::shaders {
 
-// The first lines a backend puts before every source below.
+// The first lines a backend puts before every source below. After them, the mesh fragment
+// shader needs "#define LOOK n" (n a render::Surface) and the UI fragment shader
+// "#define SHAPE n" (n a render::Shape): one program for each, so that a fragment runs only
+// its own look's code (a software rasteriser runs every branch of an if under a mask).
 inline constexpr const char* DESKTOP_VERSION = "#version 330 core\n";
 inline constexpr const char* ES_VERSION =
     "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 
 // Lit boxes, drawn many in one call: the cube's corners and normals per vertex, each box's
-// placement, normal matrix, colour, shine band and look per instance. Windows get their frame,
-// glass, dirt pattern and shine band here. aLook: 0 a plain surface, 1 the clean look, 2..8
+// placement, normal matrix, colour and shine band per instance. Windows get their frame,
+// glass, dirt pattern and shine band here. LOOK: 0 a plain surface, 1 the clean look, 2..8
 // the seven dirt looks. The light falls on a face the same everywhere, so it is worked out
 // per vertex.
 inline constexpr const char* MESH_VERTEX = R"(layout(location = 0) in vec3 aPos;
@@ -21,13 +24,11 @@ layout(location = 2) in mat4 aModel;
 layout(location = 6) in mat3 aNormalMatrix;
 layout(location = 9) in vec4 aColor;
 layout(location = 10) in vec2 aShine;
-layout(location = 11) in int aLook;
 uniform mat4 uViewProjection;
 out vec3 vLocal;
 flat out vec4 vColor;
 flat out vec2 vShine;
 flat out float vLit;
-flat out int vLook;
 void main() {
     vLocal = aPos;
     vec3 n = normalize(aNormalMatrix * aNormal);
@@ -35,7 +36,6 @@ void main() {
     vLit = 0.6 + 0.4 * max(dot(n, light), 0.0);
     vColor = aColor;
     vShine = aShine;
-    vLook = aLook;
     gl_Position = uViewProjection * aModel * vec4(aPos, 1.0);
 }
 )";
@@ -44,7 +44,6 @@ inline constexpr const char* MESH_FRAGMENT = R"(in vec3 vLocal;
 flat in vec4 vColor;
 flat in vec2 vShine;
 flat in float vLit;
-flat in int vLook;
 out vec4 fragColor;
 
 float Dirt(int look, vec2 uv) {
@@ -58,21 +57,21 @@ float Dirt(int look, vec2 uv) {
 }
 
 void main() {
-    if (vLook == 0) {
+    if (LOOK == 0) {
         fragColor = vec4(vColor.rgb * vLit, vColor.a);
         return;
     }
     vec3 color = vColor.rgb;
     vec2 uv = vLocal.xy + 0.5;
     float frame = step(0.41, max(abs(vLocal.x), abs(vLocal.y)));
-    if (vLook == 1) {
+    if (LOOK == 1) {
         color = mix(color, vec3(1.0), 0.35 * uv.y);
         if (vShine.x >= 0.0) {
             float along = (uv.x + 1.0 - uv.y) * 0.5;
             color = mix(color, vec3(1.0), step(abs(along - vShine.x), vShine.y) * 0.85);
         }
     } else {
-        color = mix(color * 0.5, color, Dirt(vLook, uv));
+        color = mix(color * 0.5, color, Dirt(LOOK, uv));
     }
     color = mix(color, vec3(0.96, 0.96, 0.93), frame);
     fragColor = vec4(color * max(vLit, 0.9), vColor.a);
@@ -80,7 +79,7 @@ void main() {
 )";
 
 // Canvas shapes in canvas units: rounded rectangles, circles, textures (text), and the
-// symbols drawn on buttons, all cut from the left by the fill fraction. uShape: 0 rounded
+// symbols drawn on buttons, all cut from the left by the fill fraction. SHAPE: 0 rounded
 // rectangle, 1 texture, 2 circle, 3 play triangle, 4 speaker with waves, 5 speaker struck
 // through, 6 phone with vibration marks, 7 phone struck through, 8 arrow back, 9 three stars,
 // 10 a pointing hand.
@@ -104,7 +103,6 @@ uniform vec4 uColor;
 uniform float uRadius;
 uniform float uFill;
 uniform float uPixel;
-uniform int uShape;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 
@@ -185,31 +183,31 @@ float Hand(vec2 p) {
 
 void main() {
     if (vLocal.x + uHalf.x > 2.0 * uHalf.x * uFill) discard;
-    if (uShape == 1) {
+    if (SHAPE == 1) {
         fragColor = vec4(uColor.rgb, uColor.a * texture(uTexture, vUv).a);
         return;
     }
     float unit = min(uHalf.x, uHalf.y);
     vec2 p = vLocal / unit;
     float d;
-    if (uShape == 2) {
+    if (SHAPE == 2) {
         d = length(p) - 1.0;
-    } else if (uShape == 3) {
+    } else if (SHAPE == 3) {
         // A triangle pointing right, inside the rectangle.
         d = max(-p.x - 0.5, abs(p.y) * 1.6 + p.x - 0.7) * 0.5;
-    } else if (uShape == 4) {
+    } else if (SHAPE == 4) {
         d = min(Speaker(p), Waves(p));
-    } else if (uShape == 5) {
+    } else if (SHAPE == 5) {
         d = StruckThrough(Speaker(p + vec2(-0.12, 0.0)), p);
-    } else if (uShape == 6) {
+    } else if (SHAPE == 6) {
         d = min(Phone(p), Marks(p));
-    } else if (uShape == 7) {
+    } else if (SHAPE == 7) {
         d = StruckThrough(Phone(p), p);
-    } else if (uShape == 8) {
+    } else if (SHAPE == 8) {
         d = Arrow(p);
-    } else if (uShape == 9) {
+    } else if (SHAPE == 9) {
         d = Stars(p);
-    } else if (uShape == 10) {
+    } else if (SHAPE == 10) {
         d = Hand(p);
     } else {
         vec2 q = abs(vLocal) - uHalf + vec2(uRadius);

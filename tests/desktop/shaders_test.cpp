@@ -1,5 +1,6 @@
-// The game's shaders compile and link both as GLSL 3.30 core (the desktop) and as GLSL ES 3.00
-// (WebGL 2 and GLES 3) with nothing but their first lines changed, on the offscreen GL driver.
+// The game's shaders, every variant of them, compile and link both as GLSL 3.30 core (the
+// desktop) and as GLSL ES 3.00 (WebGL 2 and GLES 3) with nothing but their version lines
+// changed, on the offscreen GL driver.
 
 #include "render/shaders.h"
 
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+
+#include "render/frame.h"
 
 namespace {
 
@@ -29,10 +32,12 @@ void PrintTo(const Version& version, std::ostream* out) {
     *out << version.name;
 }
 
-// Compiles one source after the version's first lines: the log when it fails, else empty.
-std::string CompileError(GLenum kind, const char* firstLines, const char* source, GLuint& out) {
+// Compiles one source after the version's first lines and the variant's definition: the log
+// when it fails, else empty.
+std::string CompileError(GLenum kind, const char* firstLines, const std::string& define,
+                         const char* source, GLuint& out) {
     out = glCreateShader(kind);
-    const std::array<const char*, 2> parts = {firstLines, source};
+    const std::array<const char*, 3> parts = {firstLines, define.c_str(), source};
     glShaderSource(out, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
     glCompileShader(out);
     GLint ok = 0;
@@ -59,28 +64,41 @@ TEST_P(ShadersTest, CompileAndLink) {
     SDL_GLContext context = SDL_GL_CreateContext(window);
     ASSERT_NE(context, nullptr) << SDL_GetError();
 
+    // The fragment shaders come in one variant for each surface and each canvas shape.
     struct Program {
         const char* name;
         const char* vertex;
         const char* fragment;
+        const char* variable;
+        int variants;
     };
-    for (const Program& program : {Program{"mesh", shaders::MESH_VERTEX, shaders::MESH_FRAGMENT},
-                                   Program{"ui", shaders::UI_VERTEX, shaders::UI_FRAGMENT}}) {
-        SCOPED_TRACE(program.name);
-        GLuint vs = 0;
-        GLuint fs = 0;
-        EXPECT_EQ(CompileError(GL_VERTEX_SHADER, version.firstLines, program.vertex, vs), "");
-        EXPECT_EQ(CompileError(GL_FRAGMENT_SHADER, version.firstLines, program.fragment, fs), "");
-        const GLuint linked = glCreateProgram();
-        glAttachShader(linked, vs);
-        glAttachShader(linked, fs);
-        glLinkProgram(linked);
-        GLint ok = 0;
-        glGetProgramiv(linked, GL_LINK_STATUS, &ok);
-        EXPECT_NE(ok, 0) << "does not link";
-        glDeleteProgram(linked);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
+    for (const Program& program : {Program{"mesh", shaders::MESH_VERTEX, shaders::MESH_FRAGMENT,
+                                           "LOOK", 2 + telvanor::render::DIRT_LOOKS},
+                                   Program{"ui", shaders::UI_VERTEX, shaders::UI_FRAGMENT, "SHAPE",
+                                           static_cast<int>(telvanor::render::Shape::Hand) + 1}}) {
+        for (int variant = 0; variant < program.variants; ++variant) {
+            SCOPED_TRACE(std::string(program.name) + " " + program.variable + " " +
+                         std::to_string(variant));
+            const std::string define =
+                "#define " + std::string(program.variable) + ' ' + std::to_string(variant) + '\n';
+            GLuint vs = 0;
+            GLuint fs = 0;
+            EXPECT_EQ(CompileError(GL_VERTEX_SHADER, version.firstLines, "", program.vertex, vs),
+                      "");
+            EXPECT_EQ(
+                CompileError(GL_FRAGMENT_SHADER, version.firstLines, define, program.fragment, fs),
+                "");
+            const GLuint linked = glCreateProgram();
+            glAttachShader(linked, vs);
+            glAttachShader(linked, fs);
+            glLinkProgram(linked);
+            GLint ok = 0;
+            glGetProgramiv(linked, GL_LINK_STATUS, &ok);
+            EXPECT_NE(ok, 0) << "does not link";
+            glDeleteProgram(linked);
+            glDeleteShader(vs);
+            glDeleteShader(fs);
+        }
     }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
