@@ -165,9 +165,12 @@ void GlRenderer::Draw(const render::Frame& frame) {
     ++frame_;
     const render::PixelRect& view = frame.view;
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, frame.drawableWidth, frame.drawableHeight);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (view.width != frame.drawableWidth || view.height != frame.drawableHeight) {
+        // The bars beside or above the view.
+        glViewport(0, 0, frame.drawableWidth, frame.drawableHeight);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     // GL counts the view from the bottom of the drawable area.
     const int bottom = frame.drawableHeight - view.y - view.height;
     glViewport(view.x, bottom, view.width, view.height);
@@ -261,6 +264,7 @@ void GlRenderer::DrawCanvas(const render::Frame& frame) {
     glBindVertexArray(quadVao_);
     const float pixelsPerUnit = static_cast<float>(frame.view.width) / render::CANVAS_UNITS_WIDE;
     uiPixel_ = render::CANVAS_UNITS_WIDE / static_cast<float>(frame.view.width);
+    uiInUse_ = 0;
     for (const render::CanvasItem& item : frame.canvas) {
         if (item.shape != render::Shape::Label) {
             DrawItem(item);
@@ -278,9 +282,12 @@ void GlRenderer::DrawCanvas(const render::Frame& frame) {
 
 void GlRenderer::DrawItem(const render::CanvasItem& item, GLuint texture) {
     const UiProgram& ui = uiPrograms_[static_cast<std::size_t>(item.shape)];
-    glUseProgram(ui.program);
-    glUniform1f(ui.pixel, uiPixel_);
-    glUniform1i(ui.texture, 0);
+    if (ui.program != uiInUse_) {
+        uiInUse_ = ui.program;
+        glUseProgram(ui.program);
+        glUniform1f(ui.pixel, uiPixel_);
+        glUniform1i(ui.texture, 0);
+    }
     glUniform2fv(ui.centre, 1, glm::value_ptr(item.centre));
     glUniform2fv(ui.half, 1, glm::value_ptr(item.half));
     glUniform4fv(ui.color, 1, glm::value_ptr(item.color));

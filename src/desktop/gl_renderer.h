@@ -75,6 +75,7 @@ class GlRenderer {
     std::array<MeshProgram, 2 + render::DIRT_LOOKS> meshPrograms_{};
     std::array<UiProgram, static_cast<std::size_t>(render::Shape::Hand) + 1> uiPrograms_{};
     float uiPixel_ = 1.0f;  // canvas units a pixel
+    GLuint uiInUse_ = 0;    // the canvas program in use in this frame, 0 before the first
     GLuint boxVao_ = 0;
     GLuint boxVbo_ = 0;
     GLuint instanceVbo_ = 0;
