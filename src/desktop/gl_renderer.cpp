@@ -218,8 +218,12 @@ void GlRenderer::DrawBoxes(const render::Frame& frame) {
         const glm::vec4 centre = frame.viewProjection * box.model[3];
         order_.push_back({group, centre.w, static_cast<std::uint32_t>(i)});
     }
+    // Ties keep the looks' order, so that faces at the same depth always show the same one.
     std::sort(order_.begin(), order_.end(), [](const Placed& a, const Placed& b) {
-        return a.group != b.group ? a.group < b.group : a.distance < b.distance;
+        if (a.group != b.group) {
+            return a.group < b.group;
+        }
+        return a.distance != b.distance ? a.distance < b.distance : a.index < b.index;
     });
     instances_.resize(order_.size());
     for (std::size_t i = 0; i < order_.size(); ++i) {
