@@ -15,6 +15,7 @@
 #include "desktop/png_file.h"
 #include "levels/floors_file.h"
 #include "levels/user_files.h"
+#include "render/scene_looks.h"
 #include "rules/catalogue.h"
 #include "sim/sim_runner.h"
 #include "sim/sim_script.h"
@@ -78,7 +79,8 @@ std::vector<std::uint8_t> ReadWindow(int width, int height) {
     return flipped;
 }
 
-bool SavePicture(const DesktopOptions& options, const GlRenderer& renderer, std::ostream& err) {
+bool SavePicture(const DesktopOptions& options, const render::SceneLooks& looks,
+                 std::ostream& err) {
     const std::filesystem::path& file = *options.screenshot;
     if (const std::optional<std::string> problem = WritePng(
             file, options.width, options.height, ReadWindow(options.width, options.height))) {
@@ -89,7 +91,7 @@ bool SavePicture(const DesktopOptions& options, const GlRenderer& renderer, std:
     std::filesystem::path probeFile = file;
     probeFile += ".windows";
     std::ostringstream probes;
-    for (const auto& probe : renderer.ProbeWindows(options.width, options.height)) {
+    for (const auto& probe : looks.ProbeWindows()) {
         probes << static_cast<int>(probe.pixel.x) << ' ' << static_cast<int>(probe.pixel.y) << ' '
                << probe.look << '\n';
     }
@@ -147,6 +149,7 @@ int RunScreenshot(const DesktopOptions& options, std::ostream& out, std::ostream
     if (!OpenWindow(window, options.width, options.height, true, err)) {
         return SIM_EXIT_FAILED;
     }
+    render::SceneLooks looks;
     std::unique_ptr<GlRenderer> renderer;
     try {
         renderer = std::make_unique<GlRenderer>();
@@ -160,9 +163,9 @@ int RunScreenshot(const DesktopOptions& options, std::ostream& out, std::ostream
     sim.seed = 1;
     sim.now = PICTURE_EPOCH;
     // The game's screen is the 9:16 view inside the window, as the window's input reports it.
-    const SDL_Rect view = GlRenderer::ViewIn(options.width, options.height);
-    sim.screenWidth = view.w;
-    sim.screenHeight = view.h;
+    const render::PixelRect view = render::ViewIn(options.width, options.height);
+    sim.screenWidth = view.width;
+    sim.screenHeight = view.height;
     if (options.floor) {
         sim.prefs = {{"currentFloor", *options.floor},
                      {"currentBuilding", catalogue::BuildingOfFloor(*options.floor)}};
@@ -173,8 +176,8 @@ int RunScreenshot(const DesktopOptions& options, std::ostream& out, std::ostream
     // scene and the clock alone: only that frame is drawn, so a script of any length takes the
     // same memory and a few frames' time.
     auto draw = [&](SimSession& session) {
-        renderer->Draw(session.GetRuntime(), session.Game().mainCamera, session.Game().canvas,
-                       options.width, options.height);
+        renderer->Draw(looks.Compose(session.GetRuntime(), session.Game().mainCamera,
+                                     session.Game().canvas, options.width, options.height));
     };
     try {
         SimSession session(std::move(sim));
@@ -185,7 +188,7 @@ int RunScreenshot(const DesktopOptions& options, std::ostream& out, std::ostream
             return status;
         }
         draw(session);
-        if (!SavePicture(options, *renderer, err)) {
+        if (!SavePicture(options, looks, err)) {
             return SIM_EXIT_FAILED;
         }
         out << "saved " << options.screenshot->string() << " after " << session.FramesRun()
