@@ -8,6 +8,11 @@ function(telvanor_warnings target)
     if(TELVANOR_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
+    # g++ 12 reports std::string's own copies as overlapping at -O2 ("literal" + a string
+    # temporary, GCC bug 105651): a false -Wrestrict that no code of ours can avoid for good.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE -Wno-restrict)
+    endif()
 endfunction()
 
 # A static library made of every .cpp under the given source folders, except main.cpp.

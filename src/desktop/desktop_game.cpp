@@ -16,6 +16,7 @@
 #include "desktop/gl_renderer.h"
 #include "desktop/gl_window.h"
 #include "desktop/headless_shot.h"
+#include "desktop/presenting.h"
 #include "desktop/sdl_audio.h"
 #include "desktop/sdl_device.h"
 #include "desktop/sdl_input.h"
@@ -26,6 +27,7 @@
 #include "platform/runtime.h"
 #include "platform/ui.h"
 #include "platform/wall_clock.h"
+#include "render/frame.h"
 #include "render/scene_looks.h"
 #include "scene/scene_builder.h"
 #include "storage/data_location.h"
@@ -78,8 +80,8 @@ class Game {
     }
 
     // One frame at game time `time` in a drawable area of this size, drawn and shown when
-    // `draw` is set.
-    void Frame(double time, int width, int height, SDL_Window* window, bool draw) {
+    // `draw` is set and the picture changed (see Presenting). Returns whether it was shown.
+    bool Frame(double time, int width, int height, SDL_Window* window, bool draw) {
         const render::PixelRect shown = render::ViewIn(width, height);
         const SDL_Rect view{shown.x, shown.y, shown.width, shown.height};
         int windowWidth = width;
@@ -87,12 +89,25 @@ class Game {
         input_.SetView(view,
                        static_cast<float>(width) / static_cast<float>(std::max(windowWidth, 1)));
         runtime_.RunFrame(time);
-        if (draw) {
-            renderer_->Draw(
-                looks_.Compose(runtime_, scene_.mainCamera, scene_.canvas, width, height));
-            SDL_GL_SwapWindow(window);
+        if (!draw) {
+            presenting_.Forget();
+            return false;
         }
+        const render::Frame& frame =
+            looks_.Compose(runtime_, scene_.mainCamera, scene_.canvas, width, height);
+        if (!presenting_.ShouldShow(frame, time)) {
+            return false;
+        }
+        renderer_->Draw(frame);
+        SDL_GL_SwapWindow(window);
+        return true;
     }
+
+    // The player did something: the idle pace ends for a while.
+    void NoteInput(double time) { presenting_.NoteInput(time); }
+    bool Idle(double time) const { return presenting_.Idle(time); }
+    // The window's content may be lost (shown again, uncovered, resized): draw the next frame.
+    void Redraw() { presenting_.Forget(); }
 
     void MakeRenderer() { renderer_ = std::make_unique<GlRenderer>(); }
     SdlInput& GetInput() { return input_; }
@@ -112,8 +127,26 @@ class Game {
     Runtime runtime_;
     GameScene scene_;
     render::SceneLooks looks_;
+    Presenting presenting_;
     std::unique_ptr<GlRenderer> renderer_;
 };
+
+bool IsPlayerInput(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+        case SDL_KEYDOWN:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERAXISMOTION:
+            return true;
+        default:
+            return false;
+    }
+}
 
 // Whether the run's debug lines go to standard error: `--verbose`, or TELVANOR_LOG=debug.
 bool VerboseLog(const DesktopOptions& options) {
@@ -187,6 +220,7 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
     auto now = [&] { return static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency; };
     const double period = FramePeriod(window.window);
     long frames = 0;
+    long drawn = 0;  // of the frames, those that changed the picture
     double lastTime = 0.0;
     double nextFrame = 0.0;
     try {
@@ -194,12 +228,19 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
             if (options.beforeFrame) {
                 options.beforeFrame({now(), window.window, game.GetRuntime(), game.Scene()});
             }
-            game.GetInput().BeginFrame();
             SDL_Event event;
             while (SDL_PollEvent(&event) != 0) {
                 game.GetDevice().HandleEvent(event);
                 game.GetInput().HandleEvent(event);
                 controls.HandleEvent(event);
+                if (IsPlayerInput(event)) {
+                    game.NoteInput(lastTime);
+                } else if (event.type == SDL_WINDOWEVENT &&
+                           (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                            event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+                    game.Redraw();
+                }
                 if (event.type == SDL_QUIT) {
                     running = false;
                 } else if (event.type == SDL_WINDOWEVENT &&
@@ -211,6 +252,8 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
                     }
                 }
             }
+            // The events just read make this frame's touches.
+            game.GetInput().BeginFrame();
             // Game time is real time, never going back.
             lastTime = std::max(lastTime, now());
             int width = 0;
@@ -218,7 +261,9 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
             SDL_GL_GetDrawableSize(window.window, &width, &height);
             const Uint32 flags = SDL_GetWindowFlags(window.window);
             const bool shown = (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
-            game.Frame(lastTime, width, height, window.window, shown);
+            if (game.Frame(lastTime, width, height, window.window, shown)) {
+                ++drawn;
+            }
             ++frames;
             if (options.quitAfter > 0.0 && lastTime >= options.quitAfter) {
                 running = false;
@@ -229,11 +274,14 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
                 nextFrame = now();
                 continue;
             }
-            // Never faster than the display, whether or not the driver waits for its sync.
-            nextFrame = std::max(nextFrame + period, now() - period);
+            // Never faster than the display, whether or not the driver waits for its sync; slower
+            // on an idle screen, until the player does something.
+            const double pace =
+                game.Idle(lastTime) ? std::max(period, 1.0 / Presenting::IDLE_LOOP_FPS) : period;
+            nextFrame = std::max(nextFrame + pace, now() - pace);
             const double ahead = nextFrame - now();
             if (ahead > 0.001) {
-                SDL_Delay(static_cast<Uint32>(ahead * 1000.0));
+                SDL_WaitEventTimeout(nullptr, static_cast<int>(ahead * 1000.0));
             }
         }
     } catch (const std::exception& e) {
@@ -247,7 +295,8 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
     }
     if (options.quitAfter > 0.0) {
         out << frames << " frames in " << lastTime
-            << " s: " << static_cast<double>(frames) / lastTime << " frames per second\n";
+            << " s: " << static_cast<double>(frames) / lastTime << " frames per second, " << drawn
+            << " of them drawn\n";
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -40,6 +41,9 @@ struct Box {
     Surface surface = Surface::Plain;
     float shine = -1.0f;
     float shineWidth = 0.0f;
+    // Part of the scene's idle motion (a roof fan's blades), which a backend may draw at a
+    // slower pace while nothing else changes.
+    bool ambient = false;
 };
 
 // What a canvas item is cut as, in the UI shader.
@@ -83,5 +87,9 @@ struct Frame {
     std::vector<CanvasItem> canvas;  // drawn in order, blended
     std::vector<std::string> labels;
 };
+
+// A digest of what the frame shows, apart from its ambient boxes (or of those alone): two
+// frames with the same digest look the same, so a backend need not draw the second again.
+std::uint64_t Fingerprint(const Frame& frame, bool ambient);
 
 }  // namespace telvanor::render

@@ -243,9 +243,13 @@ void SceneLooks::AddMeshes(Runtime& runtime) {
                               glm::vec3(ROPE_WIDENING, 1.0f, ROPE_WIDENING)),
                    color);
         } else if (mesh == "fan") {
+            const std::size_t first = frame_.boxes.size();
             AddBox(glm::scale(model, glm::vec3(1.0f, 0.18f, 0.08f)), color);
             AddBox(glm::scale(model, glm::vec3(0.18f, 1.0f, 0.08f)), color);
             AddBox(glm::scale(model, glm::vec3(0.3f, 0.3f, 0.2f)), color * 0.7f);
+            for (std::size_t i = first; i < frame_.boxes.size(); ++i) {
+                frame_.boxes[i].ambient = true;
+            }
         } else if (mesh == "window") {
             const float shine = material != nullptr && material->HasFloat("_ShineLocation")
                                     ? material->GetFloat("_ShineLocation")
