@@ -29,6 +29,7 @@
 #include "platform/runtime.h"
 #include "rules/preference_keys.h"
 #include "ui/button_handler.h"
+#include "ui/camera_controller.h"
 
 extern char** environ;
 
@@ -314,6 +315,62 @@ TEST_F(WindowTest, EnterPlaysEscapeGoesBackAndF11TogglesFullscreen) {
     EXPECT_TRUE(playAfterEnter);
     EXPECT_TRUE(homeAfterEscape);
     EXPECT_TRUE(fullscreen);
+    // Quiet by default: the game's debug lines stay off standard error.
+    EXPECT_EQ(err.str().find("movetobuilding:"), std::string::npos) << err.str();
+}
+
+// A game controller as SDL reports it (the virtual display has none): A plays, the d-pad and
+// the stick browse the home screen, B goes back.
+TEST_F(WindowTest, AGameControllersButtonsAndStickPlayAndBrowse) {
+    auto button = [](Uint8 which) {
+        SDL_Event event{};
+        event.type = SDL_CONTROLLERBUTTONDOWN;
+        event.cbutton.button = which;
+        event.cbutton.state = SDL_PRESSED;
+        SDL_PushEvent(&event);
+    };
+    auto stick = [](Sint16 x) {
+        SDL_Event event{};
+        event.type = SDL_CONTROLLERAXISMOTION;
+        event.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+        event.caxis.value = x;
+        SDL_PushEvent(&event);
+    };
+    int buildingAfterPad = 0;
+    int buildingAfterStick = 0;
+    bool playAfterA = false;
+    bool homeAfterB = false;
+    Play(14.0, {
+                   {2.5, [&](auto&) { button(SDL_CONTROLLER_BUTTON_DPAD_LEFT); }},
+                   {4.5,
+                    [&](auto& f) {
+                        buildingAfterPad = f.scene.camera->currentBuild;
+                        stick(30000);  // leans right: the previous building
+                    }},
+                   {4.6, [&](auto&) { stick(0); }},
+                   {6.5,
+                    [&](auto& f) {
+                        buildingAfterStick = f.scene.camera->currentBuild;
+                        button(SDL_CONTROLLER_BUTTON_A);
+                    }},
+                   {10.0,
+                    [&](auto&) {
+                        playAfterA = ButtonHandler::PlayPressed;
+                        button(SDL_CONTROLLER_BUTTON_B);
+                    }},
+                   {13.0, [&](auto&) { homeAfterB = !ButtonHandler::PlayPressed; }},
+               });
+    EXPECT_EQ(buildingAfterPad, 2);
+    EXPECT_EQ(buildingAfterStick, 1);
+    EXPECT_TRUE(playAfterA);
+    EXPECT_TRUE(homeAfterB);
+}
+
+TEST_F(WindowTest, VerboseShowsTheGamesDebugLines) {
+    setenv("TELVANOR_LOG", "debug", 1);
+    Play(3.0, {});
+    unsetenv("TELVANOR_LOG");
+    EXPECT_NE(err.str().find("movetobuilding:"), std::string::npos) << err.str();
 }
 
 TEST_F(WindowTest, ADisplayThatCannotBeReachedIsSaidInOneLineAndNoProgressIsMade) {
