@@ -32,11 +32,15 @@ ReminderTimerSetup SystemTimerSetup(const std::filesystem::path& databaseFile) {
             FindSystemProgram("systemctl")};
 }
 
-std::string QuoteUnitArgument(std::string_view argument) {
+namespace {
+
+// `text` in double quotes for a unit's command line; `doubled` are the characters written
+// twice so that systemd reads them once.
+std::string QuoteForUnit(std::string_view text, std::string_view doubled) {
     std::string quoted = "\"";
-    for (const char c : argument) {
+    for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '$' || c == '%') {
+        if (doubled.find(c) != std::string_view::npos) {
             quoted += {c, c};
         } else if (c == '\\' || c == '"') {
             quoted += {'\\', c};
@@ -52,13 +56,34 @@ std::string QuoteUnitArgument(std::string_view argument) {
     return quoted;
 }
 
-std::string ReminderServiceUnit(int id, const ReminderTimerSetup& timers) {
+}  // namespace
+
+std::string QuoteUnitArgument(std::string_view argument) {
+    return QuoteForUnit(argument, "$%");
+}
+
+std::optional<std::string> QuoteUnitProgram(std::string_view path) {
+    if (!path.starts_with('/')) {
+        return std::nullopt;
+    }
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\'' || c == '\\' || byte < 0x20 || byte == 0x7f) {
+            return std::nullopt;
+        }
+    }
+    return QuoteForUnit(path, "%");
+}
+
+std::optional<std::string> ReminderServiceUnit(int id, const ReminderTimerSetup& timers) {
+    std::optional<std::string> command = QuoteUnitProgram(timers.executable.string());
+    if (!command) {
+        return std::nullopt;
+    }
     const std::string idText = std::to_string(id);
-    std::string command;
-    for (const std::string& argument :
-         {timers.executable.string(), std::string("notify"), std::string("--deliver"), idText,
-          std::string("--database"), timers.databaseFile.string()}) {
-        command += (command.empty() ? "" : " ") + QuoteUnitArgument(argument);
+    for (const std::string& argument : {std::string("notify"), std::string("--deliver"), idText,
+                                        std::string("--database"), timers.databaseFile.string()}) {
+        *command += " " + QuoteUnitArgument(argument);
     }
     return "# Written by Telvanor, which removes it when reminder " + idText +
            " is shown or replaced.\n"
@@ -70,7 +95,7 @@ std::string ReminderServiceUnit(int id, const ReminderTimerSetup& timers) {
            "[Service]\n"
            "Type=oneshot\n"
            "ExecStart=" +
-           command + "\n";
+           *command + "\n";
 }
 
 std::string ReminderTimerUnit(int id, LocalDateTime fireTime) {
@@ -161,19 +186,26 @@ std::optional<std::string> DesktopNotificationService::ReplaceTimer(int id,
         return "no folder for systemd user units: neither XDG_CONFIG_HOME nor HOME is set to an "
                "absolute path";
     }
+    const std::optional<std::string> service = ReminderServiceUnit(id, timers_);
+    if (!service) {
+        return "systemd refuses the game's path " + timers_.executable.string() +
+               " as a program: it holds a quote, a backslash or a control character";
+    }
     const std::string unit = ReminderUnitName(id);
     // The old timer stops first, so that the new one starts from its own time: this game's
     // persistent one, or a transient one an older version set, which would hide the files.
     // There may be none at all, so the answer is not needed.
     Systemctl({"stop", unit + ".timer", unit + ".service"});
-    std::optional<std::string> problem = WriteTimer(id, fireTime);
+    std::optional<std::string> problem = WriteTimer(id, *service, fireTime);
     if (problem) {
         RemoveTimer(id);  // no stale timer at the next login
     }
     return problem;
 }
 
-std::optional<std::string> DesktopNotificationService::WriteTimer(int id, LocalDateTime fireTime) {
+std::optional<std::string> DesktopNotificationService::WriteTimer(int id,
+                                                                  const std::string& service,
+                                                                  LocalDateTime fireTime) {
     const std::string unit = ReminderUnitName(id);
     std::error_code error;
     std::filesystem::create_directories(timers_.unitFolder, error);
@@ -182,7 +214,7 @@ std::optional<std::string> DesktopNotificationService::WriteTimer(int id, LocalD
     }
     // Each file is replaced whole, so the user manager never reads half a unit.
     const std::pair<std::string, std::string> files[] = {
-        {unit + ".service", ReminderServiceUnit(id, timers_)},
+        {unit + ".service", service},
         {unit + ".timer", ReminderTimerUnit(id, fireTime)},
     };
     for (const auto& [name, text] : files) {

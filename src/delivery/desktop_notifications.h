@@ -56,11 +56,18 @@ ReminderTimerSetup SystemTimerSetup(const std::filesystem::path& databaseFile);
 // doubled (no specifier is expanded); control characters and bytes past ASCII as \xNN.
 std::string QuoteUnitArgument(std::string_view argument);
 
+// The program of a unit's command line, quoted the same way except for `$`, which systemd
+// never expands in the program's path and so stays single. Nothing when systemd refuses the
+// path whatever the quoting: a quote, an apostrophe, a backslash or a control character in it,
+// or a path that is not absolute.
+std::optional<std::string> QuoteUnitProgram(std::string_view path);
+
 // The contents of the unit files of reminder `id`: the service runs `notify --deliver ID
-// --database FILE`; the timer starts it at `fireTime` (local time, to the second), catches up
-// at the next login when the time passed while the user manager was not running, and is
-// enabled by timers.target so that it comes back after a reboot.
-std::string ReminderServiceUnit(int id, const ReminderTimerSetup& timers);
+// --database FILE` (nothing when the game's own path cannot be a unit's program); the timer
+// starts it at `fireTime` (local time, to the second), catches up at the next login when the
+// time passed while the user manager was not running, and is enabled by timers.target so
+// that it comes back after a reboot.
+std::optional<std::string> ReminderServiceUnit(int id, const ReminderTimerSetup& timers);
 std::string ReminderTimerUnit(int id, LocalDateTime fireTime);
 
 // What `telvanor notify --deliver` found.
@@ -109,7 +116,8 @@ class DesktopNotificationService final : public NotificationService {
   private:
     Delivery DeliverLocked(int id);
     std::optional<std::string> ReplaceTimer(int id, LocalDateTime fireTime);
-    std::optional<std::string> WriteTimer(int id, LocalDateTime fireTime);
+    std::optional<std::string> WriteTimer(int id, const std::string& service,
+                                          LocalDateTime fireTime);
     void RemoveTimer(int id);
     // Runs `systemctl --user --quiet ARGUMENTS...`; says why it failed, or nothing.
     std::optional<std::string> Systemctl(std::vector<std::string> arguments);

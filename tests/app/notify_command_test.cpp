@@ -52,7 +52,7 @@ class NotifyCommandTest : public ::testing::Test {
         std::ofstream(timers.unitFolder / "telvanor-reminder-1111.timer")
             << ReminderTimerUnit(1111, reminder.fireTime);
         std::ofstream(timers.unitFolder / "telvanor-reminder-1111.service")
-            << ReminderServiceUnit(1111, timers);
+            << ReminderServiceUnit(1111, timers).value();
         runner.unitFolder = timers.unitFolder;
     }
     bool UnitFilesThere() const {

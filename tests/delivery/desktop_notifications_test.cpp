@@ -505,18 +505,65 @@ TEST(QuoteUnitArgument, KeepsEveryCharacterFromSystemdsExpansions) {
     }
 }
 
+TEST(QuoteUnitProgram, DoublesOnlyThePercentAndRefusesWhatSystemdRefuses) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"/opt/telvanor/bin/telvanor", R"("/opt/telvanor/bin/telvanor")"},
+        // systemd expands no variable in the program's path, so a `$` stays as it is.
+        {"/home/a b/$HOME/%h/g\xc3\xbcl/telvanor", R"("/home/a b/$HOME/%%h/g\xc3\xbcl/telvanor")"},
+        {"/home/a\"b/telvanor", std::nullopt},
+        {"/home/it's/telvanor", std::nullopt},
+        {"/home/a\\b/telvanor", std::nullopt},
+        {"/home/a\nb/telvanor", std::nullopt},
+        {"telvanor", std::nullopt},
+    };
+    for (const auto& [path, quoted] : cases) {
+        EXPECT_EQ(QuoteUnitProgram(path), quoted) << path;
+    }
+}
+
 TEST(ReminderServiceUnit, NamesTheDatabaseWhateverItsPathHolds) {
     const ReminderTimerSetup timers{"/home/ay $e/%h bin/telvanor",
                                     "/home/ay $e/$HOME/%h/\"q\" d/telvanor.db", "/unused",
                                     "/usr/bin/systemctl"};
-    const std::string unit = ReminderServiceUnit(7, timers);
-    EXPECT_NE(unit.find("\nExecStart=\"/home/ay $$e/%%h bin/telvanor\" \"notify\" \"--deliver\" "
+    const std::string unit = ReminderServiceUnit(7, timers).value();
+    EXPECT_NE(unit.find("\nExecStart=\"/home/ay $e/%%h bin/telvanor\" \"notify\" \"--deliver\" "
                         "\"7\" \"--database\" \"/home/ay $$e/$$HOME/%%h/\\\"q\\\" "
                         "d/telvanor.db\"\n"),
               std::string::npos)
         << unit;
     EXPECT_NE(ReminderTimerUnit(7, LocalDateTime{}).find("\nOnCalendar=1970-01-01 00:00:00\n"),
               std::string::npos);
+    EXPECT_FALSE(ReminderServiceUnit(7, {"/home/a\"b/telvanor", "/d.db", "/unused", ""}));
+}
+
+// The installed systemd reads the units back: the program found at its odd path (a doubled
+// `$` or a single `%` there would name another one), every argument well formed.
+TEST(ReminderServiceUnit, TheInstalledSystemdAcceptsTheUnits) {
+    const std::filesystem::path analyze = FindSystemProgram("systemd-analyze");
+    if (analyze.empty()) {
+        GTEST_SKIP() << "no systemd-analyze here";
+    }
+    TempFolder folder;
+    const std::filesystem::path bin = folder / "a b" / "$HOME" / "%h" / "g\xc3\xbcl";
+    std::filesystem::create_directories(bin);
+    const std::filesystem::path program = bin / "telvanor";
+    std::ofstream(program) << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const ReminderTimerSetup timers{
+        program, folder / "data $HOME ${HOME} $$ %h %% \"q\" 'a' \\ ;" / "telvanor.db",
+        folder / "units", ""};
+    std::filesystem::create_directories(timers.unitFolder);
+    std::ofstream(timers.unitFolder / "telvanor-reminder-1111.service")
+        << ReminderServiceUnit(1111, timers).value();
+    std::ofstream(timers.unitFolder / "telvanor-reminder-1111.timer")
+        << ReminderTimerUnit(1111, LocalDateTime{std::chrono::seconds{1709312400}});
+    SpawnProcessRunner runner(std::chrono::seconds(30));
+    const ProcessResult result =
+        runner.Run({analyze.string(), "verify", "--man=no",
+                    (timers.unitFolder / "telvanor-reminder-1111.service").string(),
+                    (timers.unitFolder / "telvanor-reminder-1111.timer").string()});
+    EXPECT_TRUE(result.Succeeded()) << result.problem << result.output;
+    EXPECT_EQ(result.output, "");
 }
 
 TEST(ReminderUnitName, IsTheGamesNameAndTheId) {
