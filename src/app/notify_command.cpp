@@ -36,7 +36,8 @@ const CommandSpec& NotifySpec() {
 }  // namespace
 
 int DeliverReminder(int id, const std::filesystem::path& databaseFile, NotificationServer& server,
-                    const WallClock& clock, std::ostream& out, std::ostream& err) {
+                    ProcessRunner& runner, const ReminderTimerSetup& timers, const WallClock& clock,
+                    std::ostream& out, std::ostream& err) {
     const std::string name = "reminder " + std::to_string(id);
     std::error_code error;
     if (!std::filesystem::exists(databaseFile, error) && !error) {
@@ -56,10 +57,8 @@ int DeliverReminder(int id, const std::filesystem::path& databaseFile, Notificat
             throw;
         }
         NotificationSchedule schedule(database);
-        SpawnProcessRunner runner;
         StreamDevelopmentLog log(err);
-        DesktopNotificationService service(schedule, server, runner, clock, log,
-                                           SystemTimerSetup(databaseFile));
+        DesktopNotificationService service(schedule, server, runner, clock, log, timers);
         const Delivery delivery = service.DeliverIfDue(id);
         switch (delivery.outcome) {
             case DeliveryOutcome::Shown:
@@ -74,7 +73,7 @@ int DeliverReminder(int id, const std::filesystem::path& databaseFile, Notificat
                 return EXIT_OK;
             case DeliveryOutcome::Failed:
                 err << "telvanor notify: cannot show " << name << " (" << delivery.problem
-                    << "); it stays scheduled and the game shows it when it next starts\n";
+                    << "); it stays scheduled until the game next starts\n";
                 return EXIT_FAILED;
         }
     } catch (const StorageError& failure) {
@@ -112,8 +111,9 @@ int RunNotify(std::span<const std::string_view> args, std::ostream& out, std::os
     try {
         const SystemWallClock clock;
         SessionBusNotificationServer server;
-        return DeliverReminder(*id, databaseFile ? *databaseFile : DefaultDatabaseFile(), server,
-                               clock, out, err);
+        SpawnProcessRunner runner;
+        const std::filesystem::path file = databaseFile ? *databaseFile : DefaultDatabaseFile();
+        return DeliverReminder(*id, file, server, runner, SystemTimerSetup(file), clock, out, err);
     } catch (const StorageError& failure) {  // no data folder to look in
         err << "telvanor notify: " << failure.what() << '\n';
         return EXIT_FAILED;

@@ -17,8 +17,10 @@ namespace telvanor {
 // itself); 1 when it could not be shown or the database cannot be opened; 2 on bad arguments.
 int RunNotify(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 
-// The delivery itself, on the given server and clock (tests use fakes).
+// The delivery itself, on the given server, clock and systemd (tests use fakes): a shown
+// reminder's timer is disabled and its unit files removed.
 int DeliverReminder(int id, const std::filesystem::path& databaseFile, NotificationServer& server,
-                    const WallClock& clock, std::ostream& out, std::ostream& err);
+                    ProcessRunner& runner, const ReminderTimerSetup& timers, const WallClock& clock,
+                    std::ostream& out, std::ostream& err);
 
 }  // namespace telvanor

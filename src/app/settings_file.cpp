@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "levels/user_files.h"
+#include "storage/data_location.h"
 
 namespace telvanor {
 
@@ -188,14 +189,8 @@ void ReadTable(const toml::table& root, std::string_view source, GameSettings& s
 }  // namespace
 
 std::filesystem::path SettingsFileFrom(const char* xdgConfigHome, const char* home) {
-    const std::filesystem::path relative = std::filesystem::path("telvanor") / "settings.toml";
-    if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/') {
-        return std::filesystem::path(xdgConfigHome) / relative;
-    }
-    if (home != nullptr && home[0] == '/') {
-        return std::filesystem::path(home) / ".config" / relative;
-    }
-    return {};
+    const std::filesystem::path config = ConfigHomeFrom(xdgConfigHome, home);
+    return config.empty() ? config : config / "telvanor" / "settings.toml";
 }
 
 std::filesystem::path DefaultSettingsFile() {

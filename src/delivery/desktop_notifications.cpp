@@ -1,8 +1,14 @@
 #include "delivery/desktop_notifications.h"
 
+#include <array>
+#include <cstdio>
 #include <exception>
+#include <system_error>
 #include <utility>
 #include <vector>
+
+#include "platform/replacing_file.h"
+#include "storage/data_location.h"
 
 namespace telvanor {
 
@@ -22,8 +28,94 @@ std::string ReminderUnitName(int id) {
 ReminderTimerSetup SystemTimerSetup(const std::filesystem::path& databaseFile) {
     std::error_code ignored;
     std::filesystem::path database = std::filesystem::absolute(databaseFile, ignored);
-    return {CurrentExecutable(), database.empty() ? databaseFile : database,
-            FindSystemProgram("systemd-run"), FindSystemProgram("systemctl")};
+    return {CurrentExecutable(), database.empty() ? databaseFile : database, UserUnitFolder(),
+            FindSystemProgram("systemctl")};
+}
+
+namespace {
+
+// `text` in double quotes for a unit's command line; `doubled` are the characters written
+// twice so that systemd reads them once.
+std::string QuoteForUnit(std::string_view text, std::string_view doubled) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (doubled.find(c) != std::string_view::npos) {
+            quoted += {c, c};
+        } else if (c == '\\' || c == '"') {
+            quoted += {'\\', c};
+        } else if (byte < 0x20 || byte >= 0x7f) {
+            std::array<char, 5> escaped{};
+            std::snprintf(escaped.data(), escaped.size(), "\\x%02x", byte);
+            quoted += escaped.data();
+        } else {
+            quoted += c;
+        }
+    }
+    quoted += '"';
+    return quoted;
+}
+
+}  // namespace
+
+std::string QuoteUnitArgument(std::string_view argument) {
+    return QuoteForUnit(argument, "$%");
+}
+
+std::optional<std::string> QuoteUnitProgram(std::string_view path) {
+    if (!path.starts_with('/')) {
+        return std::nullopt;
+    }
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\'' || c == '\\' || byte < 0x20 || byte == 0x7f) {
+            return std::nullopt;
+        }
+    }
+    return QuoteForUnit(path, "%");
+}
+
+std::optional<std::string> ReminderServiceUnit(int id, const ReminderTimerSetup& timers) {
+    std::optional<std::string> command = QuoteUnitProgram(timers.executable.string());
+    if (!command) {
+        return std::nullopt;
+    }
+    const std::string idText = std::to_string(id);
+    for (const std::string& argument : {std::string("notify"), std::string("--deliver"), idText,
+                                        std::string("--database"), timers.databaseFile.string()}) {
+        *command += " " + QuoteUnitArgument(argument);
+    }
+    return "# Written by Telvanor, which removes it when reminder " + idText +
+           " is shown or replaced.\n"
+           "[Unit]\n"
+           "Description=Telvanor reminder " +
+           idText +
+           "\n"
+           "\n"
+           "[Service]\n"
+           "Type=oneshot\n"
+           "ExecStart=" +
+           *command + "\n";
+}
+
+std::string ReminderTimerUnit(int id, LocalDateTime fireTime) {
+    const std::string idText = std::to_string(id);
+    return "# Written by Telvanor, which removes it when reminder " + idText +
+           " is shown or replaced.\n"
+           "[Unit]\n"
+           "Description=Telvanor reminder " +
+           idText +
+           "\n"
+           "\n"
+           "[Timer]\n"
+           "OnCalendar=" +
+           FormatLocalDateTime(fireTime) +
+           "\n"
+           "AccuracySec=1s\n"
+           "Persistent=true\n"
+           "\n"
+           "[Install]\n"
+           "WantedBy=timers.target\n";
 }
 
 DesktopNotificationService::DesktopNotificationService(NotificationSchedule& schedule,
@@ -84,47 +176,104 @@ void DesktopNotificationService::Schedule(std::string_view channelId, int id,
 
 std::optional<std::string> DesktopNotificationService::ReplaceTimer(int id,
                                                                     LocalDateTime fireTime) {
-    if (timers_.systemdRun.empty()) {
-        return "systemd-run is not installed";
+    if (timers_.systemctl.empty()) {
+        return "systemctl is not installed";
     }
     if (timers_.executable.empty()) {
         return "the game's own executable cannot be found";
     }
-    const std::string unit = ReminderUnitName(id);
-    const std::string idText = std::to_string(id);
-    if (!timers_.systemctl.empty()) {
-        // The old timer, if there is one; none at all is fine, so the answer is not needed.
-        runner_.Run({timers_.systemctl.string(), "--user", "--quiet", "stop", unit + ".timer",
-                     unit + ".service"});
+    if (timers_.unitFolder.empty()) {
+        return "no folder for systemd user units: neither XDG_CONFIG_HOME nor HOME is set to an "
+               "absolute path";
     }
-    const ProcessResult result = runner_.Run({
-        timers_.systemdRun.string(),
-        "--user",
-        "--quiet",
-        "--collect",
-        "--unit=" + unit,
-        "--description=Telvanor reminder " + idText,
-        "--on-calendar=" + FormatLocalDateTime(fireTime),
-        "--timer-property=AccuracySec=1s",
-        "--",
-        timers_.executable.string(),
-        "notify",
-        "--deliver",
-        idText,
-        "--database",
-        timers_.databaseFile.string(),
-    });
+    const std::optional<std::string> service = ReminderServiceUnit(id, timers_);
+    if (!service) {
+        return "systemd refuses the game's path " + timers_.executable.string() +
+               " as a program: it holds a quote, a backslash or a control character";
+    }
+    const std::string unit = ReminderUnitName(id);
+    // The old timer stops first, so that the new one starts from its own time: this game's
+    // persistent one, or a transient one an older version set, which would hide the files.
+    // There may be none at all, so the answer is not needed.
+    Systemctl({"stop", unit + ".timer", unit + ".service"});
+    std::optional<std::string> problem = WriteTimer(id, *service, fireTime);
+    if (problem) {
+        RemoveTimer(id);  // no stale timer at the next login
+    }
+    return problem;
+}
+
+std::optional<std::string> DesktopNotificationService::WriteTimer(int id,
+                                                                  const std::string& service,
+                                                                  LocalDateTime fireTime) {
+    const std::string unit = ReminderUnitName(id);
+    std::error_code error;
+    std::filesystem::create_directories(timers_.unitFolder, error);
+    if (error) {
+        return "cannot make " + timers_.unitFolder.string() + " (" + error.message() + ")";
+    }
+    // Each file is replaced whole, so the user manager never reads half a unit.
+    const std::pair<std::string, std::string> files[] = {
+        {unit + ".service", service},
+        {unit + ".timer", ReminderTimerUnit(id, fireTime)},
+    };
+    for (const auto& [name, text] : files) {
+        const std::filesystem::path path = timers_.unitFolder / name;
+        if (const std::optional<std::string> problem = WriteFileReplacing(path, text)) {
+            return "cannot write " + path.string() + ": " + *problem;
+        }
+    }
+    if (std::optional<std::string> problem = Systemctl({"daemon-reload"})) {
+        return problem;
+    }
+    // Enabled (timers.target wants it) so that it is there again after a logout or a reboot.
+    return Systemctl({"enable", "--now", unit + ".timer"});
+}
+
+void DesktopNotificationService::RemoveTimer(int id) {
+    if (timers_.unitFolder.empty()) {
+        return;
+    }
+    const std::string unit = ReminderUnitName(id);
+    const std::filesystem::path service = timers_.unitFolder / (unit + ".service");
+    const std::filesystem::path timer = timers_.unitFolder / (unit + ".timer");
+    std::error_code error;
+    if (!std::filesystem::exists(timer, error) && !std::filesystem::exists(service, error)) {
+        return;  // none set, or an older version's transient one, which goes by itself
+    }
+    // Only the timer is stopped: `telvanor notify` removes it from inside the service, which
+    // ends by itself.
+    if (!timers_.systemctl.empty()) {
+        Systemctl({"disable", "--now", unit + ".timer"});
+    }
+    for (const std::filesystem::path& path : {timer, service}) {
+        std::filesystem::remove(path, error);
+        if (error) {
+            LogOnce("notifications: cannot remove " + path.string() + ": " + error.message());
+        }
+    }
+    if (!timers_.systemctl.empty()) {
+        Systemctl({"daemon-reload"});
+    }
+}
+
+std::optional<std::string> DesktopNotificationService::Systemctl(
+    std::vector<std::string> arguments) {
+    std::vector<std::string> command = {timers_.systemctl.string(), "--user", "--quiet"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const ProcessResult result = runner_.Run(command);
     if (result.Succeeded()) {
         return std::nullopt;
     }
     if (!result.started) {
         return result.problem;
     }
-    const std::string said = FirstLine(result.output);
+    const std::string what = "systemctl --user " + arguments.front();
     if (!result.problem.empty()) {
-        return "systemd-run: " + result.problem;
+        return what + ": " + result.problem;
     }
-    return "systemd-run exited with status " + std::to_string(result.exitStatus) +
+    const std::string said = FirstLine(result.output);
+    return what + " exited with status " + std::to_string(result.exitStatus) +
            (said.empty() ? std::string() : ": " + said);
 }
 
@@ -164,6 +313,7 @@ Delivery DesktopNotificationService::DeliverLocked(int id) {
     delivered_.insert(key);
     schedule_.RecordShown(shown);
     schedule_.Remove(id);
+    RemoveTimer(id);
     return {DeliveryOutcome::Shown, fireTime, {}};
 }
 
@@ -180,6 +330,18 @@ void DesktopNotificationService::DeliverDue() {
         }
     } catch (const std::exception& error) {
         LogOnce(std::string("notifications: cannot deliver the due reminders: ") + error.what());
+    }
+}
+
+void DesktopNotificationService::ClearDue() {
+    const std::lock_guard lock(mutex_);
+    try {
+        for (int id : schedule_.DueAt(clock_.LocalNow())) {
+            schedule_.Remove(id);
+            RemoveTimer(id);
+        }
+    } catch (const std::exception& error) {
+        LogOnce(std::string("notifications: cannot clear the due reminders: ") + error.what());
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "delivery/process_runner.h"
 #include "platform/development_log.h"
@@ -38,16 +39,36 @@ class NotificationServer {
 std::string ReminderUnitName(int id);
 
 // Where the timers find the game: the executable they start (the running one, never looked up
-// on PATH), the database it opens and systemd's tools.
+// on PATH), the database it opens, the folder their unit files go to and systemd's tool.
 struct ReminderTimerSetup {
     std::filesystem::path executable;
     std::filesystem::path databaseFile;
-    std::filesystem::path systemdRun;  // empty: not installed
-    std::filesystem::path systemctl;
+    std::filesystem::path unitFolder;  // the user's systemd folder; empty: there is none
+    std::filesystem::path systemctl;   // empty: not installed
 };
 
-// The setup of a real run: this executable, the given database, the tools from /usr/bin.
+// The setup of a real run: this executable, the given database, the user's systemd folder
+// ($XDG_CONFIG_HOME/systemd/user, else ~/.config/systemd/user), systemctl from /usr/bin.
 ReminderTimerSetup SystemTimerSetup(const std::filesystem::path& databaseFile);
+
+// One argument of a unit's command line as systemd reads it back unchanged: in double quotes,
+// with `\` and `"` escaped by a backslash, `$` doubled (no variable is expanded) and `%`
+// doubled (no specifier is expanded); control characters and bytes past ASCII as \xNN.
+std::string QuoteUnitArgument(std::string_view argument);
+
+// The program of a unit's command line, quoted the same way except for `$`, which systemd
+// never expands in the program's path and so stays single. Nothing when systemd refuses the
+// path whatever the quoting: a quote, an apostrophe, a backslash or a control character in it,
+// or a path that is not absolute.
+std::optional<std::string> QuoteUnitProgram(std::string_view path);
+
+// The contents of the unit files of reminder `id`: the service runs `notify --deliver ID
+// --database FILE` (nothing when the game's own path cannot be a unit's program); the timer
+// starts it at `fireTime` (local time, to the second), catches up at the next login when the
+// time passed while the user manager was not running, and is enabled by timers.target so
+// that it comes back after a reboot.
+std::optional<std::string> ReminderServiceUnit(int id, const ReminderTimerSetup& timers);
+std::string ReminderTimerUnit(int id, LocalDateTime fireTime);
 
 // What `telvanor notify --deliver` found.
 enum class DeliveryOutcome { Shown, NotDue, Unknown, Failed };
@@ -60,14 +81,16 @@ struct Delivery {
 // The game's notification service on a Linux desktop. The channels and the pending reminders
 // live in the database (NotificationSchedule), so they survive the game closing. A reminder is
 // shown through the desktop's notification server: by the running game, which looks for due
-// reminders at start and every few seconds (DeliverDue), and, while the game is closed, by a
-// transient systemd user timer that runs `telvanor notify --deliver ID` at its time.
+// reminders every few seconds (DeliverDue), and, while the game is closed, by a persistent
+// systemd user timer (unit files in the user's systemd folder, enabled) that runs `telvanor
+// notify --deliver ID` at its time, or at the next login when the machine was off then.
 //
 // Scheduling records the reminder and replaces its timer (the old one is stopped first). Only
 // when neither the timer nor a notification server is there does it throw NotificationError,
-// with both reasons; the reminder stays recorded for the next start. Registering a channel
-// and removing shown notifications never fail on the bus: a missing bus or server only writes
-// its reason to the log. A database failure is a StorageError, as everywhere.
+// with both reasons; the reminder stays recorded for the next start. A shown or cleared
+// reminder's timer is disabled and its files removed. Registering a channel and removing
+// shown notifications never fail on the bus: a missing bus or server only writes its reason
+// to the log. A database failure is a StorageError, as everywhere.
 //
 // Every method locks, so the game's thread and the delivery thread may both call it.
 class DesktopNotificationService final : public NotificationService {
@@ -86,10 +109,18 @@ class DesktopNotificationService final : public NotificationService {
     // Shows every due reminder. A failure is written to the log when it differs from the last
     // one, so a missing server does not fill the log every few seconds.
     void DeliverDue();
+    // Takes every reminder due now off the schedule, with its timer, without showing it: the
+    // game is starting, so the player it was to call back is already here.
+    void ClearDue();
 
   private:
     Delivery DeliverLocked(int id);
     std::optional<std::string> ReplaceTimer(int id, LocalDateTime fireTime);
+    std::optional<std::string> WriteTimer(int id, const std::string& service,
+                                          LocalDateTime fireTime);
+    void RemoveTimer(int id);
+    // Runs `systemctl --user --quiet ARGUMENTS...`; says why it failed, or nothing.
+    std::optional<std::string> Systemctl(std::vector<std::string> arguments);
     void LogOnce(const std::string& line);
 
     std::mutex mutex_;

@@ -214,7 +214,7 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
         return 1;
     }
     DesktopControls controls(window.window, game.GetInput(), game.Scene().uiButtons);
-    services->StartDelivery();  // after the notification manager cleared the old ones
+    services->StartDelivery();  // after the notification manager closed the shown ones
     const Uint64 start = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     auto now = [&] { return static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency; };

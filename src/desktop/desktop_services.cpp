@@ -30,6 +30,8 @@ DesktopServices::~DesktopServices() {
 
 void DesktopServices::StartDelivery() {
     if (!poller_) {
+        // What fell due before now waited for a player who is here now: cleared, not shown.
+        notifications_.ClearDue();
         poller_ = std::make_unique<ReminderPoller>(notifications_, options_.deliveryInterval);
     }
 }

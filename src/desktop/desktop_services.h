@@ -48,8 +48,9 @@ class DesktopServices {
     RecordingSocialClient& Social() { return social_; }
     DesktopNotificationService& Notifications() { return notifications_; }
 
-    // Starts showing due reminders: now, and every delivery interval until Close. Called once
-    // the game's notification manager has cleared what was shown before.
+    // Clears the reminders already due (the player is back) and starts showing those that
+    // fall due from now on, every delivery interval until Close. Called once the game's
+    // notification manager has cleared what was shown before.
     void StartDelivery();
     // The game was paused (minimised, left): the sender posts what waits now.
     void Paused();

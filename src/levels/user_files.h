@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/replacing_file.h"
+
 // Reading the files a player or designer names (settings, scripts, floors and ways files) and
 // writing the files the commands make, the same careful way everywhere: only regular files are
 // read, never more than a cap; a file is replaced whole or not at all; text from a file that
@@ -37,13 +39,6 @@ UserFile ReadUserStream(std::istream& in, std::uintmax_t limit);
 
 // "1 MiB", "16 MiB", "512 bytes": a limit in words.
 std::string SizeInWords(std::uintmax_t bytes);
-
-// Replaces `target` with `bytes` in one step: they go to a new temporary file in the same
-// folder, which is flushed to the disk and renamed over the target. A link at the target is
-// replaced by the file, never followed. Returns why it failed (nothing is left behind then,
-// and the old file is as it was), or nothing.
-std::optional<std::string> WriteFileReplacing(const std::filesystem::path& target,
-                                              std::string_view bytes);
 
 // The longest part of a line a message repeats.
 inline constexpr std::size_t MAX_ECHOED_CHARACTERS = 80;

@@ -39,4 +39,20 @@ std::filesystem::path DefaultDatabaseFile() {
     return DefaultDataDirectory() / DATABASE_FILE_NAME;
 }
 
+std::filesystem::path ConfigHomeFrom(const char* xdgConfigHome, const char* home) {
+    if (IsUsable(xdgConfigHome)) {
+        return xdgConfigHome;
+    }
+    if (IsUsable(home)) {
+        return std::filesystem::path(home) / ".config";
+    }
+    return {};
+}
+
+std::filesystem::path UserUnitFolder() {
+    const std::filesystem::path config =
+        ConfigHomeFrom(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    return config.empty() ? config : config / "systemd" / "user";
+}
+
 }  // namespace telvanor

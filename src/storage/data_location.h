@@ -22,4 +22,12 @@ std::filesystem::path DataDirectoryFrom(const char* xdgDataHome, const char* hom
 // DefaultDataDirectory() / DATABASE_FILE_NAME.
 std::filesystem::path DefaultDatabaseFile();
 
+// The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else
+// $HOME/.config when HOME is; empty when neither is usable.
+std::filesystem::path ConfigHomeFrom(const char* xdgConfigHome, const char* home);
+
+// Where the user's own systemd units live, the folder the user manager reads first among the
+// user's: ConfigHomeFrom(...) / "systemd/user", from the environment; empty when there is none.
+std::filesystem::path UserUnitFolder();
+
 }  // namespace telvanor

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@ namespace {
 
 using std::chrono::hours;
 using testing::FakeNotificationServer;
+using testing::FakeProcessRunner;
 using testing::TempFolder;
 
 // `telvanor notify --deliver` on a database in a scratch folder that holds reminder 1111, due
@@ -26,6 +29,9 @@ class NotifyCommandTest : public ::testing::Test {
     TempFolder folder;
     std::filesystem::path file = folder / "telvanor.db";
     FakeNotificationServer server;
+    FakeProcessRunner runner;
+    ReminderTimerSetup timers{"/opt/telvanor/bin/telvanor", file, folder / "systemd",
+                              "/usr/bin/systemctl"};
     FixedWallClock clock{UtcTime{std::chrono::seconds{1709294400}}, hours(2)};  // 14:00 local
     std::ostringstream out;
     std::ostringstream err;
@@ -41,9 +47,22 @@ class NotifyCommandTest : public ::testing::Test {
         reminder.text = "Windows are getting dirty";
         reminder.fireTime = clock.LocalNow() + hours(3);
         schedule.Put(1111, "TelvanorChannel", reminder);
+        // Its timer's unit files, as the game wrote them.
+        std::filesystem::create_directories(timers.unitFolder);
+        std::ofstream(timers.unitFolder / "telvanor-reminder-1111.timer")
+            << ReminderTimerUnit(1111, reminder.fireTime);
+        std::ofstream(timers.unitFolder / "telvanor-reminder-1111.service")
+            << ReminderServiceUnit(1111, timers).value();
+        runner.unitFolder = timers.unitFolder;
+    }
+    bool UnitFilesThere() const {
+        return std::filesystem::exists(timers.unitFolder / "telvanor-reminder-1111.timer") ||
+               std::filesystem::exists(timers.unitFolder / "telvanor-reminder-1111.service");
     }
 
-    int Deliver(int id) { return DeliverReminder(id, file, server, clock, out, err); }
+    int Deliver(int id) {
+        return DeliverReminder(id, file, server, runner, timers, clock, out, err);
+    }
     std::int64_t Pending() {
         return NotificationSchedule(std::make_shared<Database>(file)).PendingCount();
     }
@@ -55,6 +74,8 @@ TEST_F(NotifyCommandTest, ShowsADueReminderOnceAndLeavesOthersAlone) {
     EXPECT_EQ(Deliver(5), 0);
     EXPECT_TRUE(out.str().ends_with("telvanor notify: no reminder 5 is scheduled\n"));
     EXPECT_TRUE(server.ShownSoFar().empty());
+    EXPECT_TRUE(runner.runs.empty());
+    EXPECT_TRUE(UnitFilesThere());
 
     clock.Advance(hours(3));
     out.str("");
@@ -63,6 +84,12 @@ TEST_F(NotifyCommandTest, ShowsADueReminderOnceAndLeavesOthersAlone) {
     ASSERT_EQ(server.ShownSoFar().size(), 1u);
     EXPECT_EQ(server.ShownSoFar()[0].title, "Hey! Come back! ");
     EXPECT_EQ(Pending(), 0);
+    // Its timer is disabled and its files go.
+    EXPECT_EQ(runner.runs, (std::vector<std::vector<std::string>>{
+                               {"/usr/bin/systemctl", "--user", "--quiet", "disable", "--now",
+                                "telvanor-reminder-1111.timer"},
+                               {"/usr/bin/systemctl", "--user", "--quiet", "daemon-reload"}}));
+    EXPECT_FALSE(UnitFilesThere());
     out.str("");
     EXPECT_EQ(Deliver(1111), 0);  // a second firing of the timer
     EXPECT_EQ(out.str(), "telvanor notify: no reminder 1111 is scheduled\n");
@@ -77,8 +104,9 @@ TEST_F(NotifyCommandTest, WithoutAServerTheReminderStaysScheduled) {
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(),
               "telvanor notify: cannot show reminder 1111 (no session bus (No medium found)); it "
-              "stays scheduled and the game shows it when it next starts\n");
+              "stays scheduled until the game next starts\n");
     EXPECT_EQ(Pending(), 1);
+    EXPECT_TRUE(UnitFilesThere());
 }
 
 TEST_F(NotifyCommandTest, WhileTheGameRunsItLeavesTheReminderToTheGame) {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -35,14 +39,12 @@ constexpr int REMINDER = LocalNotificationManager::NormalPuzzleNotificationId;
 // One run of the game on the database file: the preference store and the schedule sharing the
 // connection, the desktop service, and the runtime with the game's notification manager.
 struct GameRun {
-    GameRun(const std::filesystem::path& file, RecordingPlatform& device, ProcessRunner& runner,
+    GameRun(const ReminderTimerSetup& timers, RecordingPlatform& device, ProcessRunner& runner,
             NotificationServer& server, DevelopmentLog& serviceLog)
-        : database(std::make_shared<Database>(file)),
+        : database(std::make_shared<Database>(timers.databaseFile)),
           preferences(database),
           schedule(database),
-          service(schedule, server, runner, device.clock, serviceLog,
-                  ReminderTimerSetup{"/opt/telvanor/bin/telvanor", file, "/usr/bin/systemd-run",
-                                     "/usr/bin/systemctl"}),
+          service(schedule, server, runner, device.clock, serviceLog, timers),
           platform{device.input,
                    device.audio,
                    device.device,
@@ -72,25 +74,31 @@ struct GameRun {
 };
 
 // The game's notification manager on the desktop service, over a database in a scratch folder,
-// with a fake systemd and a fake notification server. The clock shows local time two hours
-// ahead of UTC (RecordingPlatform's), so a mix-up of the two shows.
+// with a fake systemd user manager reading the unit files from a scratch systemd folder (not
+// there yet) and a fake notification server. The clock shows local time two hours ahead of
+// UTC (RecordingPlatform's), so a mix-up of the two shows.
 class DesktopNotificationsTest : public ::testing::Test {
   protected:
     TempFolder folder;
     std::filesystem::path file = folder / "telvanor.db";
+    std::filesystem::path unitFolder = folder / "config" / "systemd" / "user";
+    ReminderTimerSetup timers{"/opt/telvanor/bin/telvanor", file, unitFolder, "/usr/bin/systemctl"};
     RecordingPlatform device;
     FakeProcessRunner runner;
     FakeNotificationServer server;
     RecordingDevelopmentLog serviceLog;
     std::unique_ptr<GameRun> run;
 
-    void SetUp() override { Start(); }
+    void SetUp() override {
+        runner.unitFolder = unitFolder;
+        Start();
+    }
     void TearDown() override {
         run.reset();
         ResetSharedFlags();
     }
 
-    void Start() { run = std::make_unique<GameRun>(file, device, runner, server, serviceLog); }
+    void Start() { run = std::make_unique<GameRun>(timers, device, runner, server, serviceLog); }
     void Restart() {
         run.reset();
         Start();
@@ -101,31 +109,77 @@ class DesktopNotificationsTest : public ::testing::Test {
 
     LocalDateTime DueAt() { return Schedule().Pending(REMINDER).value().notification.fireTime; }
 
-    // The systemd-run argument list that sets the reminder's timer for `at`.
-    std::vector<std::string> TimerFor(const std::string& at) const {
-        return {"/usr/bin/systemd-run",
-                "--user",
-                "--quiet",
-                "--collect",
-                "--unit=telvanor-reminder-1111",
-                "--description=Telvanor reminder 1111",
-                "--on-calendar=" + at,
-                "--timer-property=AccuracySec=1s",
-                "--",
-                "/opt/telvanor/bin/telvanor",
-                "notify",
-                "--deliver",
-                "1111",
-                "--database",
-                file.string()};
+    static std::vector<std::string> Systemctl(std::vector<std::string> arguments) {
+        std::vector<std::string> command = {"/usr/bin/systemctl", "--user", "--quiet"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return command;
     }
-    static std::vector<std::string> StopOldTimer() {
-        return {"/usr/bin/systemctl",
-                "--user",
-                "--quiet",
-                "stop",
-                "telvanor-reminder-1111.timer",
-                "telvanor-reminder-1111.service"};
+    // The commands that replace the reminder's timer with the one its unit files now hold.
+    static std::vector<std::vector<std::string>> SetTimer() {
+        return {
+            Systemctl({"stop", "telvanor-reminder-1111.timer", "telvanor-reminder-1111.service"}),
+            Systemctl({"daemon-reload"}),
+            Systemctl({"enable", "--now", "telvanor-reminder-1111.timer"})};
+    }
+    // The commands that take the timer away once its files are gone.
+    static std::vector<std::vector<std::string>> RemoveTimer() {
+        return {Systemctl({"disable", "--now", "telvanor-reminder-1111.timer"}),
+                Systemctl({"daemon-reload"})};
+    }
+    std::vector<std::vector<std::string>> RunsSince(std::size_t start) const {
+        return {runner.runs.begin() + static_cast<std::ptrdiff_t>(start), runner.runs.end()};
+    }
+
+    // The unit files in the systemd folder, by name.
+    std::map<std::string, std::string> UnitFiles() const {
+        std::map<std::string, std::string> files;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(unitFolder, error)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[entry.path().filename().string()] =
+                std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return files;
+    }
+    // The timer's unit file for a reminder at `at`.
+    static std::string TimerFile(const std::string& at) {
+        return "# Written by Telvanor, which removes it when reminder 1111 is shown or replaced.\n"
+               "[Unit]\n"
+               "Description=Telvanor reminder 1111\n"
+               "\n"
+               "[Timer]\n"
+               "OnCalendar=" +
+               at +
+               "\n"
+               "AccuracySec=1s\n"
+               "Persistent=true\n"
+               "\n"
+               "[Install]\n"
+               "WantedBy=timers.target\n";
+    }
+    std::string ServiceFile() const {
+        return "# Written by Telvanor, which removes it when reminder 1111 is shown or replaced.\n"
+               "[Unit]\n"
+               "Description=Telvanor reminder 1111\n"
+               "\n"
+               "[Service]\n"
+               "Type=oneshot\n"
+               "ExecStart=\"/opt/telvanor/bin/telvanor\" \"notify\" \"--deliver\" \"1111\" "
+               "\"--database\" \"" +
+               file.string() + "\"\n";
+    }
+    std::map<std::string, std::string> UnitFilesFor(const std::string& at) const {
+        return {{"telvanor-reminder-1111.service", ServiceFile()},
+                {"telvanor-reminder-1111.timer", TimerFile(at)}};
+    }
+    // The timers the user manager runs, each with the time it fires at.
+    std::map<std::string, std::string> RunningTimers() const {
+        std::map<std::string, std::string> fireTimes;
+        for (const auto& [name, text] : runner.running) {
+            const std::size_t at = text.find("OnCalendar=");
+            fireTimes[name] = at == std::string::npos ? text : text.substr(at + 11, 19);
+        }
+        return fireTimes;
     }
 };
 
@@ -139,9 +193,11 @@ TEST_F(DesktopNotificationsTest, RemindsThreeHoursAfterTheFirstPauseThenADayAfte
     EXPECT_EQ(first.notification.text, "Windows are getting dirty");
     EXPECT_EQ(first.notification.smallIcon, "icon_small");
     EXPECT_EQ(first.notification.largeIcon, "icon_large");
-    ASSERT_EQ(runner.runs.size(), 2u);
-    EXPECT_EQ(runner.runs[0], StopOldTimer());
-    EXPECT_EQ(runner.runs[1], TimerFor("2024-03-01 17:00:00"));
+    EXPECT_EQ(runner.runs, SetTimer());
+    EXPECT_EQ(UnitFiles(), UnitFilesFor("2024-03-01 17:00:00"));
+    EXPECT_EQ(RunningTimers(), (std::map<std::string, std::string>{
+                                   {"telvanor-reminder-1111.timer", "2024-03-01 17:00:00"}}));
+    EXPECT_EQ(runner.enabled, std::set<std::string>{"telvanor-reminder-1111.timer"});
 
     device.clock.Advance(minutes(40));
     Pause(false);
@@ -149,10 +205,12 @@ TEST_F(DesktopNotificationsTest, RemindsThreeHoursAfterTheFirstPauseThenADayAfte
     device.clock.Advance(hours(5) + minutes(3));
     Pause(true);
     EXPECT_EQ(FormatLocalDateTime(DueAt()), "2024-03-02 19:43:00");
-    ASSERT_EQ(runner.runs.size(), 6u);
-    EXPECT_EQ(runner.runs[4], StopOldTimer());
-    EXPECT_EQ(runner.runs[5], TimerFor("2024-03-02 19:43:00"));
-    EXPECT_EQ(runner.timers, std::set<std::string>{"telvanor-reminder-1111"});
+    ASSERT_EQ(runner.runs.size(), 9u);
+    EXPECT_EQ(RunsSince(6), SetTimer());
+    EXPECT_EQ(UnitFiles(), UnitFilesFor("2024-03-02 19:43:00"));
+    // The new time, not the one the timer had when it was last started.
+    EXPECT_EQ(RunningTimers(), (std::map<std::string, std::string>{
+                                   {"telvanor-reminder-1111.timer", "2024-03-02 19:43:00"}}));
     EXPECT_TRUE(device.log.Lines().empty());
 }
 
@@ -178,39 +236,52 @@ TEST_F(DesktopNotificationsTest, AThousandReschedulesLeaveOneReminderAndOneTimer
     }
     EXPECT_EQ(Schedule().PendingCount(), 1);
     EXPECT_EQ(DueAt(), device.clock.LocalNow() + days(1));
-    EXPECT_EQ(runner.timers, std::set<std::string>{"telvanor-reminder-1111"});
-    EXPECT_EQ(runner.runs.size(), 2000u);
+    EXPECT_EQ(RunningTimers(),
+              (std::map<std::string, std::string>{
+                  {"telvanor-reminder-1111.timer", FormatLocalDateTime(DueAt())}}));
+    EXPECT_EQ(UnitFiles().size(), 2u);
+    EXPECT_EQ(runner.runs.size(), 3000u);
     EXPECT_TRUE(device.log.Lines().empty()) << device.log.Lines().front();
     EXPECT_TRUE(serviceLog.Lines().empty()) << serviceLog.Lines().front();
 }
 
 TEST_F(DesktopNotificationsTest, WithoutTimerAndServerTheReminderIsKeptAndTheFailureLogged) {
     const ProcessResult noUserManager{true, 1, "Failed to connect to bus: No medium found\n", ""};
+    const std::string noManagerReason =
+        "systemctl --user daemon-reload exited with status 1: Failed to connect to bus: No "
+        "medium found";
     struct Case {
         std::string name;
         std::optional<ProcessResult> timerFailure;
-        bool noSystemdRun;
+        bool noSystemctl;
+        bool noUnitFolder;
         std::optional<std::string> serverFailure;
         std::string gameLog;     // the manager's line, "" for none
         std::string serviceLog;  // the service's own line, "" for none
     };
     const std::vector<Case> cases = {
-        {"both there", std::nullopt, false, std::nullopt, "", ""},
-        {"no server: the timer shows it", std::nullopt, false, "no session bus (No medium found)",
-         "", ""},
-        {"no user manager: the game shows it while it runs", noUserManager, false, std::nullopt, "",
-         "notifications: reminder 1111 shows only while the game runs: no systemd user timer "
-         "(systemd-run exited with status 1: Failed to connect to bus: No medium found)"},
-        {"neither", noUserManager, false, "no session bus (No medium found)",
-         "Bildirim kurulamadı: no systemd user timer to show it while the game is closed "
-         "(systemd-run exited with status 1: Failed to connect to bus: No medium found) and no "
-         "notification server to show it (no session bus (No medium found))",
+        {"both there", std::nullopt, false, false, std::nullopt, "", ""},
+        {"no server: the timer shows it", std::nullopt, false, false,
+         "no session bus (No medium found)", "", ""},
+        {"no user manager: the game shows it while it runs", noUserManager, false, false,
+         std::nullopt, "",
+         "notifications: reminder 1111 shows only while the game runs: no systemd user timer (" +
+             noManagerReason + ")"},
+        {"neither", noUserManager, false, false, "no session bus (No medium found)",
+         "Bildirim kurulamadı: no systemd user timer to show it while the game is closed (" +
+             noManagerReason +
+             ") and no notification server to show it (no session bus (No medium found))",
          ""},
-        {"no systemd at all and no server", std::nullopt, true,
+        {"no systemd at all and no server", std::nullopt, true, false,
          "no notification server on the session bus (The name is not activatable)",
          "Bildirim kurulamadı: no systemd user timer to show it while the game is closed "
-         "(systemd-run is not installed) and no notification server to show it (no "
+         "(systemctl is not installed) and no notification server to show it (no "
          "notification server on the session bus (The name is not activatable))",
+         ""},
+        {"no home and no server", std::nullopt, false, true, "no session bus (No medium found)",
+         "Bildirim kurulamadı: no systemd user timer to show it while the game is closed (no "
+         "folder for systemd user units: neither XDG_CONFIG_HOME nor HOME is set to an absolute "
+         "path) and no notification server to show it (no session bus (No medium found))",
          ""},
     };
     for (const Case& c : cases) {
@@ -219,14 +290,20 @@ TEST_F(DesktopNotificationsTest, WithoutTimerAndServerTheReminderIsKeptAndTheFai
         server.FailWith(c.serverFailure);
         device.log.Clear();
         serviceLog.Clear();
-        ReminderTimerSetup setup{"/opt/telvanor/bin/telvanor", file,
-                                 c.noSystemdRun ? "" : "/usr/bin/systemd-run",
-                                 "/usr/bin/systemctl"};
+        ReminderTimerSetup setup = timers;
+        if (c.noSystemctl) {
+            setup.systemctl.clear();
+        }
+        if (c.noUnitFolder) {
+            setup.unitFolder.clear();
+        }
         DesktopNotificationService service(run->schedule, server, runner, device.clock, serviceLog,
                                            setup);
         service.RegisterChannel(Schedule().Channel("TelvanorChannel").value());
         run->schedule.Remove(REMINDER);
-        runner.timers.clear();
+        std::filesystem::remove_all(unitFolder);
+        runner.running.clear();
+        runner.enabled.clear();
 
         Notification reminder;
         reminder.title = "Hey! Come back! ";
@@ -243,6 +320,10 @@ TEST_F(DesktopNotificationsTest, WithoutTimerAndServerTheReminderIsKeptAndTheFai
         EXPECT_EQ(serviceLog.Lines(), c.serviceLog.empty()
                                           ? std::vector<std::string>{}
                                           : std::vector<std::string>{c.serviceLog});
+        // A timer that could not be set leaves no unit files for a later login to find.
+        const bool timerSet = !c.timerFailure && !c.noSystemctl && !c.noUnitFolder;
+        EXPECT_EQ(UnitFiles().size(), timerSet ? 2u : 0u);
+        EXPECT_EQ(runner.running.size(), timerSet ? 1u : 0u);
     }
     // Through the manager itself, the line is the same.
     runner.failure = noUserManager;
@@ -252,6 +333,18 @@ TEST_F(DesktopNotificationsTest, WithoutTimerAndServerTheReminderIsKeptAndTheFai
     ASSERT_EQ(device.log.Lines().size(), 1u);
     EXPECT_TRUE(device.log.Lines()[0].starts_with(
         "Bildirim kurulamadı: no systemd user timer to show it while the game is closed"));
+    EXPECT_EQ(Schedule().PendingCount(), 1);
+}
+
+TEST_F(DesktopNotificationsTest, AnUnwritableSystemdFolderIsReportedAndLeavesNoTimer) {
+    std::filesystem::create_directories(unitFolder.parent_path());
+    std::ofstream(unitFolder) << "a file where the folder should be";
+    server.FailWith("no session bus (No medium found)");
+    Pause(true);
+    ASSERT_EQ(device.log.Lines().size(), 1u);
+    EXPECT_NE(device.log.Lines()[0].find("(cannot make " + unitFolder.string()), std::string::npos)
+        << device.log.Lines()[0];
+    EXPECT_TRUE(runner.running.empty());
     EXPECT_EQ(Schedule().PendingCount(), 1);
 }
 
@@ -330,6 +423,147 @@ TEST_F(DesktopNotificationsTest, TheRunningGameShowsADueReminderWithinItsInterva
     poller.Close();
     EXPECT_EQ(server.ShownSoFar().size(), 1u);
     EXPECT_EQ(Schedule().PendingCount(), 0);
+}
+
+TEST_F(DesktopNotificationsTest, ATimerOutlivesALogoutAndShowsAMissedReminderAtTheNextLogin) {
+    Pause(true);  // due at 17:00 local
+    run.reset();  // the game closes; the player logs out, the machine is off past 17:00
+    runner.Relogin();
+    EXPECT_EQ(RunningTimers(), (std::map<std::string, std::string>{
+                                   {"telvanor-reminder-1111.timer", "2024-03-01 17:00:00"}}));
+    EXPECT_NE(runner.running.begin()->second.find("\nPersistent=true\n"), std::string::npos);
+
+    // The timer catches up at the login and runs `telvanor notify --deliver 1111`.
+    device.clock.Advance(hours(6));
+    const std::size_t before = runner.runs.size();
+    {
+        NotificationSchedule schedule(std::make_shared<Database>(file));
+        DesktopNotificationService notify(schedule, server, runner, device.clock, serviceLog,
+                                          timers);
+        EXPECT_EQ(notify.DeliverIfDue(REMINDER).outcome, DeliveryOutcome::Shown);
+        EXPECT_EQ(notify.DeliverIfDue(REMINDER).outcome, DeliveryOutcome::Unknown);
+    }
+    EXPECT_EQ(server.ShownSoFar().size(), 1u);
+    // Shown, so its timer goes with its files; the service it runs in ends by itself.
+    EXPECT_EQ(RunsSince(before), RemoveTimer());
+    EXPECT_TRUE(UnitFiles().empty());
+    EXPECT_TRUE(runner.running.empty());
+    EXPECT_TRUE(runner.enabled.empty());
+    EXPECT_TRUE(runner.loaded.empty());
+}
+
+TEST_F(DesktopNotificationsTest, ATransientTimerOfAnOlderVersionIsReplaced) {
+    // An older version's transient timer runs under the same name and would hide the files.
+    runner.transient = {"telvanor-reminder-1111.timer", "telvanor-reminder-1111.service"};
+    runner.running["telvanor-reminder-1111.timer"] = "transient";
+    Pause(true);
+    EXPECT_EQ(runner.runs, SetTimer());
+    EXPECT_EQ(RunningTimers(), (std::map<std::string, std::string>{
+                                   {"telvanor-reminder-1111.timer", "2024-03-01 17:00:00"}}));
+    EXPECT_EQ(runner.enabled, std::set<std::string>{"telvanor-reminder-1111.timer"});
+}
+
+TEST_F(DesktopNotificationsTest, AReminderDueAsTheGameStartsIsClearedNotShown) {
+    Pause(true);  // due at 17:00 local
+    device.clock.Advance(days(1));
+    Restart();
+    const std::size_t before = runner.runs.size();
+    Service().ClearDue();
+    EXPECT_TRUE(server.ShownSoFar().empty());
+    EXPECT_EQ(Schedule().PendingCount(), 0);
+    EXPECT_EQ(RunsSince(before), RemoveTimer());
+    EXPECT_TRUE(UnitFiles().empty());
+    EXPECT_TRUE(runner.running.empty());
+
+    // One not due yet stays, with its timer; nothing to clear means nothing is run.
+    Pause(true);
+    const std::size_t scheduled = runner.runs.size();
+    Service().ClearDue();
+    Service().ClearDue();
+    EXPECT_EQ(Schedule().PendingCount(), 1);
+    EXPECT_EQ(UnitFiles().size(), 2u);
+    EXPECT_EQ(runner.runs.size(), scheduled);
+    EXPECT_TRUE(serviceLog.Lines().empty()) << serviceLog.Lines().front();
+}
+
+TEST(QuoteUnitArgument, KeepsEveryCharacterFromSystemdsExpansions) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"notify", R"("notify")"},
+        {"", R"("")"},
+        {"$HOME", R"("$$HOME")"},
+        {"${HOME}/$$", R"("$${HOME}/$$$$")"},
+        {"%h/%%/%", R"("%%h/%%%%/%%")"},
+        {"a b\tc", "\"a b\\x09c\""},
+        {"say \"hi\" 'there'", R"("say \"hi\" 'there'")"},
+        {"back\\slash\\", R"("back\\slash\\")"},
+        {"line\nbreak;", R"("line\x0abreak;")"},
+        {";", R"(";")"},
+        {"g\xc3\xbcl\x7f", R"("g\xc3\xbcl\x7f")"},
+    };
+    for (const auto& [argument, quoted] : cases) {
+        EXPECT_EQ(QuoteUnitArgument(argument), quoted) << argument;
+    }
+}
+
+TEST(QuoteUnitProgram, DoublesOnlyThePercentAndRefusesWhatSystemdRefuses) {
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"/opt/telvanor/bin/telvanor", R"("/opt/telvanor/bin/telvanor")"},
+        // systemd expands no variable in the program's path, so a `$` stays as it is.
+        {"/home/a b/$HOME/%h/g\xc3\xbcl/telvanor", R"("/home/a b/$HOME/%%h/g\xc3\xbcl/telvanor")"},
+        {"/home/a\"b/telvanor", std::nullopt},
+        {"/home/it's/telvanor", std::nullopt},
+        {"/home/a\\b/telvanor", std::nullopt},
+        {"/home/a\nb/telvanor", std::nullopt},
+        {"telvanor", std::nullopt},
+    };
+    for (const auto& [path, quoted] : cases) {
+        EXPECT_EQ(QuoteUnitProgram(path), quoted) << path;
+    }
+}
+
+TEST(ReminderServiceUnit, NamesTheDatabaseWhateverItsPathHolds) {
+    const ReminderTimerSetup timers{"/home/ay $e/%h bin/telvanor",
+                                    "/home/ay $e/$HOME/%h/\"q\" d/telvanor.db", "/unused",
+                                    "/usr/bin/systemctl"};
+    const std::string unit = ReminderServiceUnit(7, timers).value();
+    EXPECT_NE(unit.find("\nExecStart=\"/home/ay $e/%%h bin/telvanor\" \"notify\" \"--deliver\" "
+                        "\"7\" \"--database\" \"/home/ay $$e/$$HOME/%%h/\\\"q\\\" "
+                        "d/telvanor.db\"\n"),
+              std::string::npos)
+        << unit;
+    EXPECT_NE(ReminderTimerUnit(7, LocalDateTime{}).find("\nOnCalendar=1970-01-01 00:00:00\n"),
+              std::string::npos);
+    EXPECT_FALSE(ReminderServiceUnit(7, {"/home/a\"b/telvanor", "/d.db", "/unused", ""}));
+}
+
+// The installed systemd reads the units back: the program found at its odd path (a doubled
+// `$` or a single `%` there would name another one), every argument well formed.
+TEST(ReminderServiceUnit, TheInstalledSystemdAcceptsTheUnits) {
+    const std::filesystem::path analyze = FindSystemProgram("systemd-analyze");
+    if (analyze.empty()) {
+        GTEST_SKIP() << "no systemd-analyze here";
+    }
+    TempFolder folder;
+    const std::filesystem::path bin = folder / "a b" / "$HOME" / "%h" / "g\xc3\xbcl";
+    std::filesystem::create_directories(bin);
+    const std::filesystem::path program = bin / "telvanor";
+    std::ofstream(program) << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const ReminderTimerSetup timers{
+        program, folder / "data $HOME ${HOME} $$ %h %% \"q\" 'a' \\ ;" / "telvanor.db",
+        folder / "units", ""};
+    std::filesystem::create_directories(timers.unitFolder);
+    std::ofstream(timers.unitFolder / "telvanor-reminder-1111.service")
+        << ReminderServiceUnit(1111, timers).value();
+    std::ofstream(timers.unitFolder / "telvanor-reminder-1111.timer")
+        << ReminderTimerUnit(1111, LocalDateTime{std::chrono::seconds{1709312400}});
+    SpawnProcessRunner runner(std::chrono::seconds(30));
+    const ProcessResult result =
+        runner.Run({analyze.string(), "verify", "--man=no",
+                    (timers.unitFolder / "telvanor-reminder-1111.service").string(),
+                    (timers.unitFolder / "telvanor-reminder-1111.timer").string()});
+    EXPECT_TRUE(result.Succeeded()) << result.problem << result.output;
+    EXPECT_EQ(result.output, "");
 }
 
 TEST(ReminderUnitName, IsTheGamesNameAndTheId) {
