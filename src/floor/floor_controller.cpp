@@ -10,6 +10,7 @@
 #include "platform/scene.h"
 #include "rules/catalogue.h"
 #include "rules/preference_keys.h"
+#include "rules/progress_bar_rule.h"
 #include "rules/scene_names.h"
 
 namespace telvanor {
@@ -113,29 +114,22 @@ void FloorController::NewFloor() {
 }
 
 void FloorController::SetUp(bool sceneStart) {
-    const int building = ReadKey(keys::CURRENT_BUILDING);
-    const bool epic = catalogue::IsEpicBuilding(building);
-    if (epic && !sceneStart) {
+    const ProgressBarLooks looks = ProgressBarFor(ReadKey(keys::CURRENT_BUILDING));
+    if (looks.labelsOnly && !sceneStart) {
         return;
     }
-    beginText->text = std::to_string(building);
-    if (catalogue::DetourUnlockedBy(building) != nullptr) {
-        endText->text = "Epic";
-    } else if (building == catalogue::BUILDING_COUNT) {
-        endText->text = "";
-    } else {
-        endText->text = std::to_string(building + 1);
-    }
-    if (epic) {
+    beginText->text = looks.beginLabel;
+    endText->text = looks.endLabel;
+    if (looks.labelsOnly) {
         return;  // the labels are written; fill and marker keep what the scene gave them
     }
 
-    const float total = CountWindows(building);
-    const float done = CleanedWindows(building);
-    if (total == 0.0f) {
-        // No windows to count (after the last building, "currentBuilding" is 32): everything
-        // has been cleaned, so the bar stands full and cleaning moves it no further, rather
-        // than dividing by zero.
+    const float total = CountWindows(looks.building);
+    const float done = CleanedWindows(looks.building);
+    if (looks.standsFull || total == 0.0f) {
+        // The game is finished (the last floor may be replayed), or there are no windows to
+        // count: everything has been cleaned, so the bar stands full and cleaning moves it no
+        // further, rather than running past the end or dividing by zero.
         fillAmount = 0.0f;
         filledAmount = 1.0f;
         headPosIncrementX = 0.0f;

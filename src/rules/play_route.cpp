@@ -12,17 +12,33 @@ CraneParts CranePartsOnLeaving(int building) {
     return catalogue::IsEpicBuilding(building) ? CraneParts::Shown : CraneParts::Unchanged;
 }
 
+int BuildingOnShow(int currentBuilding) {
+    return currentBuilding == catalogue::BUILDING_COUNT + 1 ? catalogue::BUILDING_COUNT
+                                                            : currentBuilding;
+}
+
+namespace {
+
+PlayStart MovedPlay(int floor, int building, CraneParts craneParts, int currentBuilding) {
+    // The finished game already shows the last building: its replay of the last floor keeps
+    // the full bar and the view's building.
+    return {true, floor, building, craneParts, building != BuildingOnShow(currentBuilding)};
+}
+
+}  // namespace
+
 PlayStart PlayRule(int currentFloor, int currentBuilding) {
     if (const catalogue::EpicDetour* left = catalogue::DetourFinishedAt(currentFloor)) {
         // Rather than the last floor, past every floor in between.
-        return {true, left->resumeFloor, left->resumeBuilding, CranePartsOnLeaving(left->building)};
+        return MovedPlay(left->resumeFloor, left->resumeBuilding,
+                         CranePartsOnLeaving(left->building), currentBuilding);
     }
     if (currentFloor >= catalogue::LAST_FLOOR && !catalogue::IsEpicFloor(currentFloor)) {
         // The building goes with the floor. Left at 32 (after the last building) or at an epic
         // building, the last floor would play with that building's slides and bar, and
         // finishing it would count the building on to 33 or 1001.
-        return {true, catalogue::LAST_FLOOR, catalogue::BuildingOfFloor(catalogue::LAST_FLOOR),
-                CranePartsOnLeaving(currentBuilding)};
+        return MovedPlay(catalogue::LAST_FLOOR, catalogue::BuildingOfFloor(catalogue::LAST_FLOOR),
+                         CranePartsOnLeaving(currentBuilding), currentBuilding);
     }
     return {};
 }

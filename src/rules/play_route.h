@@ -21,6 +21,10 @@ struct PlayStart {
     int floor = 0;           // with movesPlay: the "currentFloor" and "currentBuilding" to store
     int building = 0;
     CraneParts craneParts = CraneParts::Unchanged;
+    // Play leaves the building on show (out of an epic building, or from one to the last
+    // floor): the progress bar, the camera's building and the crane go to `building` at once,
+    // as Next's do when it leaves an epic building.
+    bool changesBuilding = false;
 
     friend bool operator==(const PlayStart&, const PlayStart&) = default;
 };
@@ -29,6 +33,11 @@ struct PlayStart {
 // dialog, before Next) resumes where Next would have gone; any other floor from the last one
 // on that is not an epic floor is played as the last floor, in the building that holds it.
 PlayStart PlayRule(int currentFloor, int currentBuilding);
+
+// The building the home screen and the progress bar show for a stored "currentBuilding": the
+// last building, finished, once its last floor is done ("currentBuilding" 32, which has no
+// floors, no view and no bar of its own); any other number is itself.
+int BuildingOnShow(int currentBuilding);
 
 // Where Next goes from a finished floor's "currentFloor" (the floor after the finished one).
 enum class NextGoes {

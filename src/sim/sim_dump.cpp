@@ -174,6 +174,11 @@ std::string SimSession::Dump() const {
     line.Key("currentBuild").Number(game.camera->currentBuild);
     line.EndObject();
 
+    line.Key("crane").BeginObject();
+    line.Key("position").Vector(game.camera->crane->GetTransform().Position());
+    line.Key("shown").Bool(Shown(game.buttons->cranePart1) && Shown(game.buttons->cranePart2));
+    line.EndObject();
+
     WriteMenu(line, *game.buttons);
     line.Key("tutorial").BeginObject();
     line.Key("visible").Bool(Shown(game.cleanerController->tutoParent));

@@ -100,6 +100,14 @@ void ButtonHandler::OnPlayPressed() {
         store.SetInt(keys::CURRENT_FLOOR, start.floor);
         SetCraneParts(start.craneParts);
     }
+    if (start.changesBuilding) {
+        // The view stays on the building left until the camera flies to the floor; the crane
+        // goes ahead at once, before the cleaner hanging from it sets off.
+        CameraController& camera = Camera();
+        camera.currentBuild = start.building;
+        camera.PlaceCraneAt(start.building);
+        Floor().NewFloor();
+    }
     if (oneTimer) {
         oneTimer = false;
         CleanerController::startCleanerAnim = true;
@@ -158,12 +166,15 @@ void ButtonHandler::ShowSliders(bool shown) {
     }
 }
 
-// Back to the home screen at the stored building.
+int ButtonHandler::StoredBuildingOnShow() const {
+    return BuildingOnShow(GetRuntime().GetPlatform().preferences.GetInt(keys::CURRENT_BUILDING));
+}
+
+// Back to the home screen at the stored building (the last one once the game is finished).
 void ButtonHandler::ReturnHome() {
     StartSequence(BringMenuParts());
     CameraController& camera = Camera();
-    const int building = GetRuntime().GetPlatform().preferences.GetInt(keys::CURRENT_BUILDING);
-    camera.StartSequence(camera.MoveToBuilding(building));
+    camera.StartSequence(camera.MoveToBuilding(StoredBuildingOnShow()));
 }
 
 void ButtonHandler::OnNextClicked() {
@@ -226,7 +237,7 @@ void ButtonHandler::OnBackPressed() {
         StartSequence(SendFinishDialog());
     }
     CleanerController::oneTimer = true;
-    Camera().currentBuild = GetRuntime().GetPlatform().preferences.GetInt(keys::CURRENT_BUILDING);
+    Camera().currentBuild = StoredBuildingOnShow();
     ReturnHome();
 }
 

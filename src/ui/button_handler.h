@@ -76,6 +76,7 @@ class ButtonHandler final : public Component {
     void ShowSliders(bool shown);
     void MoveMenuButtons(bool home);
     void ReturnHome();
+    int StoredBuildingOnShow() const;
     void ReportUi(const char* screenName, const char* buttonName);
 
     CameraController& Camera() const;

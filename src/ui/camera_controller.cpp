@@ -20,7 +20,8 @@ void CameraController::ResetFlags() {
 }
 
 void CameraController::OnSceneStart() {
-    currentBuild = GetRuntime().GetPlatform().preferences.GetInt(keys::CURRENT_BUILDING);
+    currentBuild =
+        BuildingOnShow(GetRuntime().GetPlatform().preferences.GetInt(keys::CURRENT_BUILDING));
     StartSequence(MoveToBuilding(currentBuild));
 }
 
@@ -78,6 +79,13 @@ Sequence CameraController::MoveToFloor(int buildingNumber, int floorPosition) {
         tweens.Move(Object(), target, TRAVEL_SECONDS);
     }
     co_await Wait(TRAVEL_SECONDS);
+}
+
+void CameraController::PlaceCraneAt(int buildingNumber) {
+    if (const BuildingView* view = FindBuildingView(buildingNumber)) {
+        GetRuntime().Tweens().KillTweensOf(*crane);
+        crane->GetTransform().SetPosition(view->cranePosition);
+    }
 }
 
 void CameraController::OnMoveToBuilding(int buildingNumber) {

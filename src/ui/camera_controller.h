@@ -40,7 +40,8 @@ class CameraController : public Component {
 
     static void ResetFlags();
 
-    // Flies to the building stored in "currentBuilding": the game opens on its home screen.
+    // Flies to the building stored in "currentBuilding" (the last one once the game is
+    // finished): the game opens on its home screen.
     void OnSceneStart() override;
     // Serves the browse requests, within buildings 1 to 31.
     void Tick() override;
@@ -50,6 +51,10 @@ class CameraController : public Component {
     Sequence MoveToBuilding(int buildingNumber);
     // Raises moveCleaner and faces the floor at floorPosition (from 1) of the building.
     Sequence MoveToFloor(int buildingNumber, int floorPosition);
+
+    // Puts the crane at once where the building's view places it (a travel still under way
+    // stops); a building without a view leaves it.
+    void PlaceCraneAt(int buildingNumber);
 
     // Entry points the scene may bind to buttons or animation events.
     void OnMoveToBuilding(int buildingNumber);

@@ -205,11 +205,11 @@ TEST(FloorControllerTest, NewFloorAndSliderFillerChangeNothingInAnEpicBuilding) 
 }
 
 TEST(FloorControllerTest, AfterTheLastBuildingTheBarStandsFullAndStill) {
-    // Finishing floor 316 leaves "currentBuilding" at 32, which has no windows; replaying
-    // floor 316 from there must not move the bar past full either.
+    // Finishing floor 316 leaves "currentBuilding" at 32, which has no windows: the bar shows
+    // building 31 finished; replaying floor 316 from there must not move it past full either.
     const auto check = [](FloorScene& s) {
-        EXPECT_EQ(s.beginText.text, "32");
-        EXPECT_EQ(s.endText.text, "33");
+        EXPECT_EQ(s.beginText.text, "31");
+        EXPECT_EQ(s.endText.text, "");
         EXPECT_EQ(s.sliderFill.fillAmount, 1.0f);
         EXPECT_EQ(HeadAt(s).x, 200.0f);
         s.floors.SliderFiller();

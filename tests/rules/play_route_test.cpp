@@ -66,6 +66,34 @@ TEST(PlayRoute, PlayCapsToTheLastFloorAndResumesAfterAFinishedEpicFloor) {
     }
 }
 
+TEST(PlayRoute, TheFinishedGameShowsTheLastBuilding) {
+    const int cases[][2] = {{1, 1}, {31, 31}, {32, 31}, {33, 33}, {1000, 1000}, {0, 0}};
+    for (const auto& [stored, shown] : cases) {
+        EXPECT_EQ(BuildingOnShow(stored), shown) << stored;
+    }
+}
+
+TEST(PlayRoute, PlayThatLeavesTheBuildingOnShowChangesBuilding) {
+    struct Case {
+        int floor;
+        int building;
+        bool changesBuilding;
+    };
+    const Case cases[] = {
+        {5, 2, false},      {1001, 1000, false},
+        {316, 31, false},  // the stored floor played as it is: windows cleaned on it stay counted
+        {317, 32, false},  // the finished game already shows building 31
+        {400, 32, false},   {316, 1000, true},
+        {400, 4000, true},  {1002, 1000, true},
+        {2002, 2000, true}, {3002, 3000, true},
+        {4002, 4000, true}, {1002, 4, false},  // already stored as the building Play goes to
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlayRule(c.floor, c.building).changesBuilding, c.changesBuilding)
+            << "floor " << c.floor << ", building " << c.building;
+    }
+}
+
 TEST(PlayRoute, NextGoesOnInTheBuildingHomeAtANewOneAndIntoAndOutOfTheDetours) {
     struct Case {
         int floor;  // "currentFloor" after the finish

@@ -377,13 +377,15 @@ TEST_F(ButtonHandlerTest, NextGoesOnByTheRuleAndClosesTheDialog) {
         Goes goes;
         bool slidersShown;
         std::optional<std::string> barBegins;  // the progress bar's first label; nothing: kept
+        int shows = 0;  // HomeScreen: the building on show when it is not the stored one
     };
     const Case cases[] = {
         {5, 2, 6, 2, 6, 2, Goes::SameBuilding, true, "2"},
         {11, 4, 12, 4, 12, 4, Goes::SameBuilding, true, "4"},
         {3, 1, 4, 2, 4, 2, Goes::HomeScreen, true, "2"},
         {6, 2, 7, 3, 7, 3, Goes::HomeScreen, true, "3"},
-        {316, 31, 317, 32, 317, 32, Goes::HomeScreen, true, "32"},
+        // The end of the game: building 31 finished.
+        {316, 31, 317, 32, 317, 32, Goes::HomeScreen, true, "31", 31},
         // Into an epic building after building 3, 6, 9 or 12 (its bar is left as it was).
         {10, 3, 11, 4, 1001, 1000, Goes::HomeScreen, false, std::nullopt},
         {24, 6, 25, 7, 2001, 2000, Goes::HomeScreen, false, std::nullopt},
@@ -422,7 +424,7 @@ TEST_F(ButtonHandlerTest, NextGoesOnByTheRuleAndClosesTheDialog) {
         } else {
             EXPECT_FALSE(CameraController::moveCleaner);
             EXPECT_FALSE(ButtonHandler::PlayPressed);
-            EXPECT_EQ(game.camera->currentBuild, c.building);
+            EXPECT_EQ(game.camera->currentBuild, c.shows != 0 ? c.shows : c.building);
         }
 
         Frames(6);  // 0.1 s ends in the seventh frame
@@ -447,13 +449,14 @@ TEST_F(ButtonHandlerTest, NextGoesOnByTheRuleAndClosesTheDialog) {
             EXPECT_TRUE(ButtonHandler::PlayPressed);
             EXPECT_TRUE(FacesFloor(c.building, catalogue::PositionInBuilding(c.floor)));
         } else {
+            const int shown = c.shows != 0 ? c.shows : c.building;
             EXPECT_EQ(MenuLog(),
-                      std::vector<std::string>{"movetobuilding:" + std::to_string(c.building)});
+                      std::vector<std::string>{"movetobuilding:" + std::to_string(shown)});
             EXPECT_EQ(Travels(), travelsBefore);
             EXPECT_TRUE(ButtonsAt(true));
             EXPECT_FALSE(ButtonHandler::PlayPressed);
-            if (CameraController::FindBuildingView(c.building) != nullptr) {
-                EXPECT_TRUE(ShowsBuilding(c.building));
+            if (CameraController::FindBuildingView(shown) != nullptr) {
+                EXPECT_TRUE(ShowsBuilding(shown));
             }
             EXPECT_EQ(CranePartsShown(), !catalogue::IsEpicBuilding(c.building));
         }
@@ -642,6 +645,103 @@ TEST_F(ButtonHandlerTest, ARestartedRunOpensOnTheStoredBuildingAndPlaysTheStored
     EXPECT_EQ(MenuLog(),
               (std::vector<std::string>{"current:4,2", "currentFloor:4", "start event send"}));
     EXPECT_TRUE(FacesFloor(2, 1));
+}
+
+// The progress bar as the player sees it: its two labels, its fill and its marker's x.
+struct Bar {
+    std::string begin;
+    std::string end;
+    float fill;
+    float head;
+};
+
+TEST_F(ButtonHandlerTest, TheFinishedGameShowsTheLastBuildingCompleteAndPlayReplaysItsLastFloor) {
+    const auto bar = [this] {
+        const FloorController& floors = *game.floorController;
+        return Bar{floors.beginText->text, floors.endText->text, floors.sliderFill->fillAmount,
+                   floors.Head->Object().GetTransform().LocalPosition().x};
+    };
+    const auto expectFinishedBar = [&] {
+        const Bar shown = bar();
+        EXPECT_EQ(shown.begin, "31");
+        EXPECT_EQ(shown.end, "");
+        EXPECT_EQ(shown.fill, 1.0f);
+        EXPECT_EQ(shown.head, 200.0f);
+    };
+    // A relaunch after the last floor: the home screen of building 31, its bar full.
+    StartOnHomeScreen({{"currentFloor", 317}, {"currentBuilding", 32}});
+    EXPECT_TRUE(ShowsBuilding(31));
+    EXPECT_EQ(game.camera->currentBuild, 31);
+    EXPECT_TRUE(Near(game.camera->crane->GetTransform().Position(),
+                     CameraController::FindBuildingView(31)->cranePosition));
+    expectFinishedBar();
+
+    // Play replays floor 316; the bar stays full and still while it is played again.
+    PlayToGameScreen();
+    EXPECT_EQ(Get("currentFloor"), 316);
+    EXPECT_EQ(Get("currentBuilding"), 31);
+    EXPECT_TRUE(FacesFloor(31, 18));
+    EXPECT_EQ(game.camera->currentBuild, 31);
+    game.floorController->SliderFiller();
+    expectFinishedBar();
+
+    // Its finish leads home to building 31 again; browsing goes on to building 30 at once.
+    FinishFloor(317, 32);
+    Click("nextBtn");
+    For(1.0);
+    EXPECT_TRUE(ShowsBuilding(31));
+    expectFinishedBar();
+    CameraController::prevBuilding = true;
+    For(1.0 + STEP);  // served in the next frame, then a second of travel
+    EXPECT_TRUE(ShowsBuilding(30));
+    EXPECT_EQ(Get("currentBuilding"), 32);  // browsing stores nothing
+}
+
+TEST_F(ButtonHandlerTest, PlayAfterARelaunchOnAFinishedEpicFloorsDialogLeavesTheEpicBuilding) {
+    struct Case {
+        int stored;  // "currentFloor" and "currentBuilding" as the app was closed
+        int storedBuilding;
+        int building;  // where Play goes, as Next would have
+        const char* barEnds;
+    };
+    const Case cases[] = {
+        {1002, 1000, 4, "5"},
+        {2002, 2000, 7, "8"},
+        {3002, 3000, 10, "11"},
+        {4002, 4000, 13, "14"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("floor " + std::to_string(c.stored));
+        StartOnHomeScreen({{"currentFloor", c.stored}, {"currentBuilding", c.storedBuilding}});
+        ASSERT_EQ(game.floorController->beginText->text, std::to_string(c.storedBuilding));
+        ASSERT_FALSE(CranePartsShown());
+
+        Click("playBtn");
+        // At once: the bar, the camera's building and the crane are the new building's.
+        const glm::vec3 crane = CameraController::FindBuildingView(c.building)->cranePosition;
+        EXPECT_EQ(game.floorController->beginText->text, std::to_string(c.building));
+        EXPECT_EQ(game.floorController->endText->text, c.barEnds);
+        EXPECT_EQ(game.camera->currentBuild, c.building);
+        EXPECT_TRUE(Near(game.camera->crane->GetTransform().Position(), crane));
+        EXPECT_TRUE(CranePartsShown());
+
+        For(0.5 + STEP + 1.0);
+        EXPECT_TRUE(FacesFloor(c.building, 1));
+        EXPECT_EQ(game.camera->currentBuild, c.building);
+        EXPECT_TRUE(Near(game.camera->crane->GetTransform().Position(), crane));
+    }
+
+    // Building 4's first floor starts its bar empty, and cleaning moves it (this scene holds
+    // floors 11 and 12 of building 4, twelve windows each).
+    StartOnHomeScreen({{"currentFloor", 1002}, {"currentBuilding", 1000}});
+    PlayToGameScreen();
+    const FloorController& floors = *game.floorController;
+    EXPECT_EQ(floors.sliderFill->fillAmount, 0.0f);
+    EXPECT_EQ(floors.Head->Object().GetTransform().LocalPosition().x, -200.0f);
+    game.floorController->SliderFiller();
+    EXPECT_FLOAT_EQ(floors.sliderFill->fillAmount, 1.0f / 24.0f);
+    EXPECT_FLOAT_EQ(floors.Head->Object().GetTransform().LocalPosition().x,
+                    -200.0f + 400.0f / 24.0f);
 }
 
 }  // namespace

@@ -207,13 +207,30 @@ TEST(CameraControllerTest, AtSixtyFramesASecondTheTravelTakesSixtyFrames) {
     EXPECT_EQ(game.RunningSequences(), 0u);
 }
 
-TEST(CameraControllerTest, ABuildingWithoutAViewOnlyLogsAndClearsPlayPressed) {
-    // 32 follows the last building's end floor; the others cannot be stored but can be asked.
+TEST(CameraControllerTest, TheFinishedGameOpensOnTheLastBuilding) {
+    // "currentBuilding" 32 follows the last building's end floor.
     CameraScene game(32);
+    game.Frame();
+    EXPECT_EQ(game.LogLines(), std::vector<std::string>{"movetobuilding:31"});
+    EXPECT_EQ(game.camera->currentBuild, 31);
+    game.RunUntil(game.NextFrameTime() + 1.0);
+    EXPECT_TRUE(game.ShowsBuilding(31));
+
+    // A swipe to the building before goes to building 30 at once.
+    CameraController::prevBuilding = true;
+    game.Frame();
+    EXPECT_EQ(game.camera->currentBuild, 30);
+    EXPECT_EQ(game.LogLines().back(), "movetobuilding:30");
+}
+
+TEST(CameraControllerTest, ABuildingWithoutAViewOnlyLogsAndClearsPlayPressed) {
+    // None of these can be stored by the game (32, after the last building's end floor, shows
+    // building 31), but they can be asked.
+    CameraScene game(33);
     ButtonHandler::PlayPressed = true;
     game.Frame();
-    EXPECT_EQ(game.LogLines(), std::vector<std::string>{"movetobuilding:32"});
-    EXPECT_EQ(game.camera->currentBuild, 32);
+    EXPECT_EQ(game.LogLines(), std::vector<std::string>{"movetobuilding:33"});
+    EXPECT_EQ(game.camera->currentBuild, 33);
     EXPECT_FALSE(ButtonHandler::PlayPressed);
     EXPECT_EQ(game.RunningSequences(), 0u);  // nothing to wait for
     game.RunUntil(2.0);
@@ -224,7 +241,7 @@ TEST(CameraControllerTest, ABuildingWithoutAViewOnlyLogsAndClearsPlayPressed) {
 
     game.camera->OnMoveToBuilding(5);
     game.RunUntil(game.NextFrameTime() + 1.0);
-    for (int building : {0, -1, 999, 1001, 5000}) {
+    for (int building : {0, -1, 32, 999, 1001, 5000}) {
         ButtonHandler::PlayPressed = true;
         game.camera->OnMoveToBuilding(building);
         EXPECT_EQ(game.LogLines().back(), "movetobuilding:" + std::to_string(building));
