@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/number_text.h"
+
 namespace telvanor {
 
 namespace {
@@ -71,10 +73,8 @@ std::optional<std::int64_t> WholeNumber(std::string_view text) {
 }
 
 std::optional<double> RealNumber(std::string_view text) {
-    double value = 0.0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
-        !std::isfinite(value)) {
+    const std::optional<double> value = ParseReal(text);
+    if (!value || !std::isfinite(*value)) {
         return std::nullopt;
     }
     return value;
