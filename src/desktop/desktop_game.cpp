@@ -7,8 +7,6 @@
 #include <ostream>
 #include <vector>
 
-#include "levels/floors_file.h"
-#include "scene/scene_builder.h"
 #include "desktop/desktop_services.h"
 #include "desktop/gl_renderer.h"
 #include "desktop/gl_window.h"
@@ -16,12 +14,14 @@
 #include "desktop/sdl_audio.h"
 #include "desktop/sdl_device.h"
 #include "desktop/sdl_input.h"
+#include "levels/floors_file.h"
 #include "platform/game_object.h"
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
 #include "platform/wall_clock.h"
+#include "scene/scene_builder.h"
 #include "storage/data_location.h"
 
 namespace telvanor {
@@ -36,25 +36,6 @@ bool IsSet(const char* variable) {
 // An empty variable counts as unset, as it does for every X11 and Wayland program.
 bool HasDisplay() {
     return IsSet("SDL_VIDEODRIVER") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
-}
-
-// The canvas button under a lifted touch, topmost first, that is active and interactable.
-Button* ButtonAt(const GameObject& canvas, glm::vec2 canvasPoint) {
-    std::vector<GameObject*> objects = Scene::ActiveDescendants(canvas);
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-        Button* button = (*it)->GetComponent<Button>();
-        if (button != nullptr && button->interactable &&
-            CanvasRectContains(**it, button->size, canvasPoint)) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
-glm::vec2 ToCanvas(const Touch& touch, const Input& input) {
-    const float scale = CANVAS_WIDTH / static_cast<float>(std::max(input.ScreenWidth(), 1));
-    return {touch.position.x * scale - CANVAS_WIDTH * 0.5f,
-            touch.position.y * scale - CANVAS_HEIGHT * 0.5f};
 }
 
 // Everything one run in the window owns: the ports, the runtime and its scene, the renderer.
@@ -97,9 +78,11 @@ class Game {
         SDL_GetWindowSize(window, &windowWidth, nullptr);
         input_.SetView(view,
                        static_cast<float>(width) / static_cast<float>(std::max(windowWidth, 1)));
-        for (const Touch& touch : input_.LiftedThisFrame()) {
+        for (const FrameTouches::Lift& lift : input_.LiftedThisFrame()) {
             if (scene_.canvas != nullptr) {
-                if (Button* button = ButtonAt(*scene_.canvas, ToCanvas(touch, input_))) {
+                if (Button* button =
+                        ButtonAt(*scene_.canvas,
+                                 ScreenToCanvas(lift.touch.position, input_.ScreenWidth()))) {
                     button->Click();
                 }
             }

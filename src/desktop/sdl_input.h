@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/frame_touches.h"
 #include "platform/input.h"
 
 namespace telvanor {
@@ -15,7 +16,7 @@ namespace telvanor {
 // corner, y up.
 class SdlInput final : public Input {
   public:
-    std::span<const Touch> Touches() const override { return touches_; }
+    std::span<const Touch> Touches() const override { return touches_.Touches(); }
     bool KeyPressedThisFrame(Key /*key*/) const override { return false; }
     int ScreenWidth() const override { return view_.w; }
     int ScreenHeight() const override { return view_.h; }
@@ -27,15 +28,14 @@ class SdlInput final : public Input {
         pixelsPerPoint_ = pixelsPerPoint;
     }
     // Starts a frame: lifted fingers leave, held ones become stationary.
-    void BeginFrame();
+    void BeginFrame() { touches_.BeginFrame(); }
     void HandleEvent(const SDL_Event& event);
     // A quick swipe in this direction, as an arrow key makes.
     void QueueSwipe(glm::vec2 direction);
     // The touches that lifted this frame (for tapping canvas buttons).
-    std::vector<Touch> LiftedThisFrame() const;
+    std::vector<FrameTouches::Lift> LiftedThisFrame() const { return touches_.LiftedThisFrame(); }
 
   private:
-    void Put(int fingerId, TouchPhase phase, glm::vec2 position);
     glm::vec2 FromWindow(float x, float y) const;
     glm::vec2 FromNormalised(float x, float y) const;
 
@@ -44,8 +44,7 @@ class SdlInput final : public Input {
 
     SDL_Rect view_{0, 0, 540, 960};
     float pixelsPerPoint_ = 1.0f;
-    std::vector<Touch> touches_;
-    std::vector<glm::vec2> pendingSwipes_;  // the key swipe's end, lifted next frame
+    FrameTouches touches_;
 };
 
 }  // namespace telvanor

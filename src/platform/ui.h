@@ -66,4 +66,12 @@ CanvasPlacement PlaceOnCanvas(const GameObject& object);
 // Whether a point of the canvas lies inside the object's rectangle of the given size.
 bool CanvasRectContains(const GameObject& object, glm::vec2 size, glm::vec2 canvasPoint);
 
+// The topmost button of the canvas whose rectangle holds the point, among those that are
+// active and interactable; null when there is none.
+Button* ButtonAt(const GameObject& canvas, glm::vec2 canvasPoint);
+
+// A point of a screen `screenWidth` pixels wide (pixels from the bottom-left corner, y up)
+// on the canvas fitted to it.
+glm::vec2 ScreenToCanvas(glm::vec2 screenPoint, int screenWidth);
+
 }  // namespace telvanor
