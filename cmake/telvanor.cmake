@@ -56,6 +56,16 @@ function(telvanor_sees_everything target)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
 endfunction()
 
+# The browser's game, storage and delivery rules (src/web without what needs a browser), over
+# the library that gives it the dump writer: the browser build's and the native tests' alike.
+function(telvanor_web_core dump_library)
+    telvanor_library(telvanor_web_core FOLDERS web
+                     USES platform rules levels core floor cleaner ui services scene sim
+                     ONLY web/web_preference_store.cpp web/web_outbox.cpp web/web_sender.cpp
+                          web/web_input.cpp web/web_game.cpp)
+    target_link_libraries(telvanor_web_core PUBLIC ${dump_library})
+endfunction()
+
 # An interface library whose include root links just these folders of the system's include
 # folder (/usr/include/FOLDER): a cross build (the browser's) sees those headers and no others.
 function(telvanor_system_headers name)
