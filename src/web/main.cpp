@@ -118,6 +118,9 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* /*data*/) {
                             static_cast<float>(point.targetY));
         }
     }
+    if (phase == TouchPhase::Ended) {
+        page->game.PressTaps();
+    }
     return EM_TRUE;  // no scrolling, zooming or mouse events made from the touch
 }
 
@@ -135,6 +138,9 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void* /*data*/) {
     }
     page->input.Put(WebInput::MOUSE_FINGER, phase, static_cast<float>(event->targetX),
                     static_cast<float>(event->targetY));
+    if (phase == TouchPhase::Ended) {
+        page->game.PressTaps();
+    }
     return EM_TRUE;
 }
 
@@ -175,7 +181,6 @@ void Frame() {
     // Game time is real time, never going back.
     page->lastTime = std::max(page->lastTime, emscripten_get_now() / 1000.0 - page->start);
     page->game.Frame(page->lastTime);
-    page->input.BeginFrame();
     page->renderer->Draw(page->game, width, height);
     ++page->frames;
 

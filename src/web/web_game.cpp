@@ -1,5 +1,6 @@
 #include "web/web_game.h"
 
+#include <algorithm>
 #include <glm/geometric.hpp>
 
 #include "core/swipe_controller.h"
@@ -23,13 +24,17 @@ std::string WebGame::Build(const std::filesystem::path& floorsFile, const SceneS
     return {};
 }
 
-void WebGame::PressTappedButtons() {
+void WebGame::PressTaps() {
     if (scene_.canvas == nullptr) {
         return;
     }
     const float tapTravel =
         SwipeController::MIN_SWIPE_DISTANCE * static_cast<float>(input_.ScreenWidth());
     for (const FrameTouches::Lift& lift : input_.LiftedThisFrame()) {
+        if (std::find(pressed_.begin(), pressed_.end(), lift.touch.fingerId) != pressed_.end()) {
+            continue;
+        }
+        pressed_.push_back(lift.touch.fingerId);
         if (glm::distance(lift.start, lift.touch.position) >= tapTravel) {
             continue;  // a swipe, wherever it ends
         }
@@ -43,8 +48,10 @@ void WebGame::PressTappedButtons() {
 }
 
 void WebGame::Frame(double time) {
-    PressTappedButtons();
+    PressTaps();
     runtime_.RunFrame(time);
+    input_.BeginFrame();
+    pressed_.clear();
 }
 
 void WebGame::PressBack() {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/runtime.h"
@@ -13,10 +14,11 @@
 namespace telvanor {
 
 // One run of the game in the page: the runtime and the one scene built from the floors, on
-// the ports the page owns. Each frame turns the player's taps into button presses, then runs
-// the game. A lifted finger presses a canvas button only as a tap: it went down on that same
-// button and travelled less than a swipe's least distance, so a swipe that ends on a button
-// never presses it.
+// the ports the page owns. A lifted finger presses a canvas button only as a tap: it went
+// down on that same button and travelled less than a swipe's least distance, so a swipe that
+// ends on a button never presses it. Taps are pressed as the finger lifts, inside the page's
+// event (a browser opens a new tab only from within the player's gesture), and at the latest
+// before the next frame; each lift presses once.
 class WebGame {
   public:
     WebGame(Platform& platform, WebInput& input);
@@ -27,7 +29,10 @@ class WebGame {
     // file's first problem.
     std::string Build(const std::filesystem::path& floorsFile, const SceneSettings& settings);
 
-    // One frame at game time `time` (seconds, never going back).
+    // Presses the buttons tapped by the fingers lifted so far this frame.
+    void PressTaps();
+    // One frame at game time `time` (seconds, never going back): the taps not yet pressed,
+    // the game's frame, then the input moves on to the next frame.
     void Frame(double time);
     // Back, as the Escape key or a browser's back gesture asks: pressed when it is on screen.
     void PressBack();
@@ -41,12 +46,11 @@ class WebGame {
     const GameScene& Scene() const { return scene_; }
 
   private:
-    void PressTappedButtons();
-
     Platform& platform_;
     WebInput& input_;
     Runtime runtime_;
     GameScene scene_;
+    std::vector<int> pressed_;  // fingers whose lift this frame was looked at
 };
 
 }  // namespace telvanor

@@ -44,7 +44,6 @@ int main() {
         for (const std::int64_t end = frame + static_cast<std::int64_t>(seconds / STEP);
              frame < end; ++frame) {
             game.Frame(static_cast<double>(frame) * STEP);
-            input.BeginFrame();
         }
     };
     run(3.0);

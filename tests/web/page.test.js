@@ -1,0 +1,304 @@
+// The browser page in Debian's chromium, headless, driven by puppeteer-core with touch
+// emulation: the page is served from build/web/page (scripts/web --build-only makes it) by
+// python3's http.server on loopback. The tests run in order on one page, as a player goes on:
+// load, Play, floor 1 by swipes, a reload, a swipe ending on Back, offline play, a picture.
+"use strict";
+
+const {test, before, after} = require("node:test");
+const assert = require("node:assert/strict");
+const {spawn} = require("node:child_process");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const puppeteer = require("puppeteer-core");
+
+const ROOT = path.resolve(__dirname, "../..");
+const PAGE_DIR = process.env.TELVANOR_PAGE_DIR || path.join(ROOT, "build/web/page");
+const CHROMIUM = process.env.TELVANOR_CHROMIUM || "/usr/bin/chromium";
+const SHOTS = process.env.TELVANOR_SHOTS || path.join(ROOT, "build/web/shots");
+// A phone in portrait: 360 x 640 CSS pixels at a pixel ratio of 2.
+const VIEW = {width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+const CANVAS_WIDTH = 1080;
+const CANVAS_HEIGHT = 1920;
+
+let server;
+let address;
+let browser;
+let page;
+let userDataDir;
+
+// Serves the page on an ephemeral loopback port; resolves with its address.
+function serve() {
+  return new Promise(function (resolve, reject) {
+    server = spawn("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
+                               "--directory", PAGE_DIR], {stdio: ["ignore", "pipe", "pipe"]});
+    const timer = setTimeout(function () { reject(new Error("http.server did not start")); },
+                             10000);
+    server.stdout.on("data", function (chunk) {
+      const found = /port (\d+)/.exec(String(chunk));
+      if (found) {
+        clearTimeout(timer);
+        resolve("http://127.0.0.1:" + found[1] + "/");
+      }
+    });
+    server.on("exit", function (code) {
+      clearTimeout(timer);
+      reject(new Error("http.server exited with " + code));
+    });
+  });
+}
+
+function sleep(ms) {
+  return new Promise(function (resolve) { setTimeout(resolve, ms); });
+}
+
+async function dump() {
+  return page.evaluate(function () { return window.telvanor.dump(); });
+}
+
+// Waits until `done(dump)` holds, at most `seconds`; returns the dump that passed.
+async function waitFor(what, done, seconds) {
+  const end = Date.now() + seconds * 1000;
+  let last = null;
+  while (Date.now() < end) {
+    last = await dump().catch(function () { return null; });
+    if (last && done(last)) return last;
+    await sleep(50);
+  }
+  assert.fail("timed out waiting for " + what + "; last state: " +
+              JSON.stringify(last && {screen: last.screen, prefs: last.prefs, flags: last.flags}));
+}
+
+// A point of the game's canvas (units from its centre, y up) as CSS pixels of the page.
+function cssOf(x, y) {
+  const scale = VIEW.width / CANVAS_WIDTH;  // the 360 x 640 view is exactly 9:16
+  return {x: (x + CANVAS_WIDTH / 2) * scale, y: VIEW.height - (y + CANVAS_HEIGHT / 2) * scale};
+}
+
+async function tap(point) {
+  await page.touchscreen.touchStart(point.x, point.y);
+  await sleep(60);
+  await page.touchscreen.touchEnd();
+  await sleep(60);
+}
+
+// A finger drawn from `from` to `to` over a few frames, as a player swipes.
+async function swipe(from, to) {
+  await page.touchscreen.touchStart(from.x, from.y);
+  await sleep(40);
+  for (let step = 1; step <= 5; ++step) {
+    await page.touchscreen.touchMove(from.x + (to.x - from.x) * step / 5,
+                                     from.y + (to.y - from.y) * step / 5);
+    await sleep(20);
+  }
+  await page.touchscreen.touchEnd();
+  await sleep(40);
+}
+
+const DIRECTIONS = {U: [0, -1], D: [0, 1], L: [-1, 0], R: [1, 0]};  // CSS pixels, y down
+
+async function swipeWay(letter) {
+  const centre = {x: VIEW.width / 2, y: VIEW.height / 2};
+  const [dx, dy] = DIRECTIONS[letter];
+  const travel = VIEW.width * 0.25;
+  await swipe(centre, {x: centre.x + dx * travel, y: centre.y + dy * travel});
+}
+
+// The shortest way through a floor, as the solver proved it (data/ways.txt).
+function wayOf(floor) {
+  const text = fs.readFileSync(path.join(ROOT, "data/ways.txt"), "utf8");
+  const found = new RegExp("^floor " + floor + " layout \\S+ way ([UDLR]+)$", "m").exec(text);
+  assert.ok(found, "no way for floor " + floor + " in data/ways.txt");
+  return found[1];
+}
+
+// The cleaner hangs on his floor and a swipe would move him (as the autopilot waits).
+function ready(state) {
+  const flags = state.flags;
+  return flags["ButtonHandler.PlayPressed"] && flags["CleanerController.startTheGame"] &&
+         !flags["SwipeController.isMoving"] && flags["SwipeController.acceptInput"] &&
+         state.prefs.currentLevel === state.prefs.currentFloor && state.cleaner.row > 0 &&
+         state.cleaner.column > 0;
+}
+
+// Ready, and the figure still over a few dumps running.
+async function waitReady() {
+  let before = null;
+  let still = 0;
+  await waitFor("the cleaner to be ready for a swipe", function (s) {
+    const same = before !== null && JSON.stringify(s.cleaner.position) === before;
+    before = JSON.stringify(s.cleaner.position);
+    still = ready(s) && same ? still + 1 : 0;
+    return still >= 3;
+  }, 15);
+}
+
+async function open() {
+  await page.goto(address, {waitUntil: "load"});
+  await page.waitForFunction(function () { return window.telvanor.frames() > 0; },
+                             {timeout: 30000});
+}
+
+// The home screen once Play has slid in and can be tapped.
+async function playWhenShown() {
+  const home = await waitFor("the home screen with Play",
+                             function (s) { return s.screen === "home" && s.buttons.playBtn.active; },
+                             15);
+  // Play slides in: wait for it to settle.
+  let y = home.buttons.playBtn.y;
+  for (let i = 0; i < 40; ++i) {
+    await sleep(100);
+    const now = (await dump()).buttons.playBtn.y;
+    if (Math.abs(now - y) < 0.5) break;
+    y = now;
+  }
+  return cssOf(0, y);
+}
+
+before(async function () {
+  assert.ok(fs.existsSync(path.join(PAGE_DIR, "telvanor.wasm")),
+            "no page in " + PAGE_DIR + ": scripts/web --build-only builds it");
+  fs.mkdirSync(SHOTS, {recursive: true});
+  address = await serve();
+  userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "telvanor-chromium-"));
+  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                "--user-data-dir=" + userDataDir];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  browser = await puppeteer.launch({executablePath: CHROMIUM, headless: true, args: args,
+                                    userDataDir: userDataDir});
+  page = await browser.newPage();
+  page.on("pageerror", function (error) { console.error("page error:", error.message); });
+  await page.emulate({viewport: VIEW, userAgent: await browser.userAgent()});
+});
+
+after(async function () {
+  if (browser) await browser.close();
+  if (server && server.exitCode === null) server.kill();
+  if (userDataDir) fs.rmSync(userDataDir, {recursive: true, force: true});
+});
+
+test("the page loads and draws the home screen", async function () {
+  await open();
+  const state = await waitFor("the home screen", function (s) { return s.screen === "home"; }, 10);
+  assert.equal(state.event, "dump");
+  assert.equal(state.prefs.currentFloor, 1);
+  const frames = await page.evaluate(function () { return window.telvanor.frames(); });
+  await sleep(300);
+  assert.ok(await page.evaluate(function () { return window.telvanor.frames(); }) > frames,
+            "the game draws frames");
+  const size = await page.evaluate(function () {
+    const canvas = document.getElementById("canvas");
+    return {width: canvas.width, height: canvas.height};
+  });
+  assert.deepEqual(size, {width: 720, height: 1280}, "the canvas has the device's pixels");
+});
+
+test("a tap on Play starts floor 1", async function () {
+  await tap(await playWhenShown());
+  const state = await waitFor("floor 1 in play", function (s) {
+    return s.screen === "game" && s.floor.number === 1 && ready(s);
+  }, 15);
+  assert.equal(state.flags["ButtonHandler.PlayPressed"], true);
+});
+
+test("floor 1 is finished by the solver's swipes and floor 2 starts", async function () {
+  for (const letter of wayOf(1)) {
+    await waitReady();
+    await swipeWay(letter);
+    await sleep(100);
+  }
+  const won = await waitFor("floor 1 finished", function (s) {
+    return s.prefs.floor1 === 1 && (s.dialog.visible ? s.dialog.scale > 0.99 : ready(s));
+  }, 15);
+  if (won.dialog.visible) {
+    await sleep(300);
+    const scale = (await dump()).dialog.scale;
+    await tap(cssOf(0, 120 - 250 * scale));  // Next, on the dialog
+  }
+  const next = await waitFor("floor 2 in play", function (s) {
+    return s.prefs.currentFloor === 2 && !s.dialog.visible && s.screen === "game" && ready(s);
+  }, 20);
+  assert.equal(next.floor.number, 2);
+});
+
+test("a reload keeps the progress", async function () {
+  const before = (await dump()).prefs;
+  await open();
+  const after = (await waitFor("the page again", function (s) { return s.screen === "home"; },
+                               15)).prefs;
+  for (const key of ["currentFloor", "currentBuilding", "floor1", "sound", "haptic",
+                     "installTime"]) {
+    assert.equal(after[key], before[key], key);
+  }
+  assert.equal(after.currentFloor, 2);
+});
+
+test("a swipe that ends on Back does not press it; a tap does", async function () {
+  await tap(await playWhenShown());
+  let state = await waitFor("floor 2 in play", function (s) {
+    return s.screen === "game" && ready(s) && s.buttons.backBtn.active;
+  }, 15);
+  // Back slides in: wait for it to settle.
+  let y = state.buttons.backBtn.y;
+  for (let i = 0; i < 40; ++i) {
+    await sleep(100);
+    const now = (await dump()).buttons.backBtn.y;
+    if (Math.abs(now - y) < 0.5) break;
+    y = now;
+  }
+  const back = cssOf(-430, y);
+  await waitReady();
+  await swipe({x: back.x, y: back.y + VIEW.width * 0.3}, back);
+  await sleep(1000);
+  state = await dump();
+  assert.equal(state.screen, "game", "the swipe pressed Back");
+  await waitReady();
+  await tap(back);
+  await waitFor("the home screen after Back", function (s) { return s.screen === "home"; }, 10);
+});
+
+test("after the first visit the game plays with the network cut", async function () {
+  await page.waitForFunction(function () {
+    return navigator.serviceWorker.controller !== null ||
+           navigator.serviceWorker.ready.then(function () { return true; });
+  }, {timeout: 15000});
+  await page.evaluate(function () { return navigator.serviceWorker.ready; });
+  await sleep(500);
+  server.kill();
+  await new Promise(function (resolve) { server.once("exit", resolve); });
+  await page.setOfflineMode(true);
+  try {
+    await open();
+    await tap(await playWhenShown());
+    const state = await waitFor("floor 2 in play offline", function (s) {
+      return s.screen === "game" && s.floor.number === 2;
+    }, 15);
+    assert.equal(state.prefs.currentFloor, 2);
+  } finally {
+    await page.setOfflineMode(false);
+  }
+});
+
+test("a screenshot shows the game, not a blank page", async function () {
+  await sleep(1000);
+  const file = path.join(SHOTS, "floor2.png");
+  await page.screenshot({path: file});
+  assert.ok(fs.statSync(file).size > 10000, "the picture has detail");
+  const colours = await page.evaluate(function () {
+    const source = document.getElementById("canvas");
+    const copy = document.createElement("canvas");
+    copy.width = 90;
+    copy.height = 160;
+    const context = copy.getContext("2d");
+    context.drawImage(source, 0, 0, copy.width, copy.height);
+    const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
+    const seen = new Set();
+    for (let i = 0; i < pixels.length; i += 4) {
+      seen.add((pixels[i] >> 4) + "," + (pixels[i + 1] >> 4) + "," + (pixels[i + 2] >> 4));
+    }
+    return seen.size;
+  });
+  assert.ok(colours >= 20, "only " + colours + " colours drawn");
+});
