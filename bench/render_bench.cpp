@@ -16,6 +16,7 @@
 #include "desktop/gl_renderer.h"
 #include "desktop/gl_window.h"
 #include "platform/game_object.h"
+#include "render/scene_looks.h"
 #include "sim/autopilot.h"
 #include "sim/sim_session.h"
 
@@ -28,6 +29,7 @@ constexpr int HEIGHT = 960;
 // The offscreen window, its renderer and a headless run of the shipped game on that screen.
 struct Rendered {
     Window window;
+    render::SceneLooks looks;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<SimSession> session;
     double seconds = 0.0;  // timed so far
@@ -50,13 +52,17 @@ struct Rendered {
     }
     bool Ok() const { return session != nullptr; }
 
+    void Draw() {
+        renderer->Draw(looks.Compose(session->GetRuntime(), session->Game().mainCamera,
+                                     session->Game().canvas, WIDTH, HEIGHT));
+    }
+
     // Frames drawn before the timing starts: the software rasteriser compiles each shader
     // variant the first time it is drawn with.
     void WarmUp() {
         for (int i = 0; i < 30; ++i) {
             session->RunFrames(1);
-            renderer->Draw(session->GetRuntime(), session->Game().mainCamera,
-                           session->Game().canvas, WIDTH, HEIGHT);
+            Draw();
         }
         glFinish();
     }
@@ -65,8 +71,7 @@ struct Rendered {
     void TimedFrame(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         session->RunFrames(1);
-        renderer->Draw(session->GetRuntime(), session->Game().mainCamera, session->Game().canvas,
-                       WIDTH, HEIGHT);
+        Draw();
         glFinish();
         const double took =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -21,6 +21,7 @@
 #include "platform/runtime.h"
 #include "platform/ui.h"
 #include "platform/wall_clock.h"
+#include "render/scene_looks.h"
 #include "scene/scene_builder.h"
 #include "storage/data_location.h"
 
@@ -73,7 +74,8 @@ class Game {
 
     // One frame at game time `time` in a drawable area of this size.
     void Frame(double time, int width, int height, SDL_Window* window) {
-        const SDL_Rect view = GlRenderer::ViewIn(width, height);
+        const render::PixelRect shown = render::ViewIn(width, height);
+        const SDL_Rect view{shown.x, shown.y, shown.width, shown.height};
         int windowWidth = width;
         SDL_GetWindowSize(window, &windowWidth, nullptr);
         input_.SetView(view,
@@ -88,10 +90,9 @@ class Game {
             }
         }
         runtime_.RunFrame(time);
-        renderer_->Draw(runtime_, scene_.mainCamera, scene_.canvas, width, height);
+        renderer_->Draw(looks_.Compose(runtime_, scene_.mainCamera, scene_.canvas, width, height));
     }
 
-    const GlRenderer& Renderer() const { return *renderer_; }
     void MakeRenderer() { renderer_ = std::make_unique<GlRenderer>(); }
     SdlInput& GetInput() { return input_; }
     SdlDevice& GetDevice() { return device_; }
@@ -109,6 +110,7 @@ class Game {
     Platform platform_;
     Runtime runtime_;
     GameScene scene_;
+    render::SceneLooks looks_;
     std::unique_ptr<GlRenderer> renderer_;
 };
 

@@ -1,31 +1,30 @@
 #include "desktop/gl_renderer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <glm/gtc/matrix_transform.hpp>
+#include <cstddef>
+#include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/matrix.hpp>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
-#include "desktop/gl_shaders.h"
-#include "platform/animation.h"
-#include "platform/game_object.h"
-#include "platform/render.h"
-#include "platform/runtime.h"
-#include "platform/ui.h"
+#include "render/shaders.h"
 
 namespace telvanor {
 
 namespace {
 
 constexpr const char* FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-// Farther than this to the side of the camera, nothing shows in the view.
-constexpr float CULL_DISTANCE = 70.0f;
-const glm::vec4 SKY{0.56f, 0.78f, 0.96f, 1.0f};
 
-GLuint Compile(GLenum kind, const char* source) {
+// Compiles one of the game's shaders as GLSL 3.30 core, with its variant's definitions.
+GLuint Compile(GLenum kind, const std::string& defines, const char* source) {
     const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const std::array<const char*, 3> parts = {render::shaders::DESKTOP_VERSION, defines.c_str(),
+                                              source};
+    glShaderSource(shader, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -37,10 +36,13 @@ GLuint Compile(GLenum kind, const char* source) {
     return shader;
 }
 
-GLuint Link(const char* vertex, const char* fragment) {
+// The program of one variant: "#define NAME value" before the fragment shader.
+GLuint Link(const char* vertex, const char* fragment, const char* name, int value) {
     const GLuint program = glCreateProgram();
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment);
+    const GLuint vs = Compile(GL_VERTEX_SHADER, "", vertex);
+    const GLuint fs =
+        Compile(GL_FRAGMENT_SHADER,
+                "#define " + std::string(name) + ' ' + std::to_string(value) + '\n', fragment);
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
@@ -74,133 +76,31 @@ std::vector<float> CubeVertices() {
     return out;
 }
 
-// Which look a material's name asks for: 1 clean, 2..8 the seven dirt looks, 0 none.
-int LookOf(const Material* material) {
-    if (material == nullptr) {
-        return 0;
-    }
-    const std::string& name = material->Name();
-    if (name == "windowClean") {
-        return 1;
-    }
-    if (name.size() == 11 && name.starts_with("windowDirt") && name[10] >= '1' && name[10] <= '7') {
-        return 2 + (name[10] - '1');
-    }
-    return 0;
-}
-
-// The colour a mesh is drawn in when it has no material of its own.
-glm::vec4 DefaultColor(const std::string& mesh) {
-    if (mesh == "fan") {
-        return {0.55f, 0.58f, 0.62f, 1.0f};
-    }
-    if (mesh == "craneArm" || mesh == "craneMast") {
-        return {0.95f, 0.72f, 0.15f, 1.0f};
-    }
-    if (mesh == "rope") {
-        return {0.25f, 0.2f, 0.15f, 1.0f};
-    }
-    return {0.8f, 0.8f, 0.8f, 1.0f};
-}
-
-// How many times the rope's thickness it is drawn.
-constexpr float ROPE_WIDENING = 5.0f;
-
-// How a sprite is drawn: its colour, corner radius as a share of the shorter half side, shape
-// (0 rounded rectangle, 2 circle, 9 three stars, 10 a hand; the UI shader's shape numbers), and a
-// white symbol drawn on it (0 none, else its shape number: 3 play, 4 and 5 sound on and off, 6 and
-// 7 vibration on and off, 8 back).
-struct SpriteLook {
-    glm::vec4 color;
-    float radius;
-    int shape;
-    int symbol;
-};
-
-SpriteLook LookOfSprite(const std::string& sprite) {
-    if (sprite == "button_play" || sprite == "button_next" || sprite == "button_go") {
-        return {{0.30f, 0.74f, 0.36f, 1.0f}, 0.45f, 0, sprite == "button_play" ? 3 : 0};
-    }
-    const glm::vec4 switchOn{0.20f, 0.60f, 0.85f, 1.0f};
-    const glm::vec4 switchOff{0.55f, 0.58f, 0.62f, 1.0f};
-    if (sprite == "sound_on") {
-        return {switchOn, 1.0f, 2, 4};
-    }
-    if (sprite == "sound_off") {
-        return {switchOff, 1.0f, 2, 5};
-    }
-    if (sprite == "vibration_on") {
-        return {switchOn, 1.0f, 2, 6};
-    }
-    if (sprite == "vibration_off") {
-        return {switchOff, 1.0f, 2, 7};
-    }
-    if (sprite == "button_link") {
-        return {{0.97f, 0.97f, 0.95f, 0.78f}, 0.5f, 0, 0};
-    }
-    if (sprite == "button_back") {
-        return {{0.95f, 0.55f, 0.20f, 1.0f}, 0.35f, 0, 8};
-    }
-    if (sprite == "bar_back") {
-        return {{0.18f, 0.22f, 0.30f, 0.85f}, 1.0f, 0, 0};
-    }
-    if (sprite == "bar_fill") {
-        return {{0.98f, 0.80f, 0.20f, 1.0f}, 1.0f, 0, 0};
-    }
-    if (sprite == "bar_head" || sprite == "badge") {
-        return {{1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, 2, 0};
-    }
-    if (sprite == "dialog_normal") {
-        return {{0.97f, 0.96f, 0.92f, 1.0f}, 0.12f, 0, 0};
-    }
-    if (sprite == "dialog_epic") {
-        return {{0.84f, 0.76f, 0.98f, 1.0f}, 0.12f, 0, 0};  // light violet: the dark text reads
-    }
-    if (sprite == "stars") {
-        return {{1.0f, 0.84f, 0.25f, 1.0f}, 0.0f, 9, 0};
-    }
-    if (sprite == "hand") {
-        return {{1.0f, 0.85f, 0.72f, 1.0f}, 1.0f, 10, 0};
-    }
-    return {{0.8f, 0.8f, 0.8f, 1.0f}, 0.2f, 0, 0};
-}
-
-// A fixed number from 0 to 1 for particle `i` and a salt, so every burst looks the same.
-float Spread(int i, int salt) {
-    const float x = std::sin(static_cast<float>(i) * 12.9898f + static_cast<float>(salt) * 78.233f);
-    const float scaled = x * 43758.547f;
-    return scaled - std::floor(scaled);
-}
-
-// The colours of the confetti over a win dialog.
-constexpr std::array<glm::vec4, 6> CONFETTI = {
-    glm::vec4(1.0f, 0.36f, 0.36f, 1.0f),  glm::vec4(1.0f, 0.84f, 0.22f, 1.0f),
-    glm::vec4(0.32f, 0.82f, 0.44f, 1.0f), glm::vec4(0.30f, 0.62f, 1.0f, 1.0f),
-    glm::vec4(0.86f, 0.42f, 0.95f, 1.0f), glm::vec4(1.0f, 0.58f, 0.20f, 1.0f)};
-// The sparkle of a window wiped clean: white, gold and bright blue, to stand out on the glass.
-constexpr std::array<glm::vec4, 3> SPARKLE = {glm::vec4(1.0f, 1.0f, 1.0f, 1.0f),
-                                              glm::vec4(1.0f, 0.80f, 0.20f, 1.0f),
-                                              glm::vec4(0.25f, 0.70f, 1.0f, 1.0f)};
-// A burst on the canvas is confetti: it needs longer than a window's sparkle to fall.
-constexpr float CONFETTI_SECONDS = 3.0f;
-constexpr float CONFETTI_SPEED = 1500.0f;  // canvas units a second at the start, at most
-constexpr float CONFETTI_DRAG = 1.8f;      // per second
-constexpr float CONFETTI_FALL = 950.0f;    // canvas units a second squared
-
 }  // namespace
 
 GlRenderer::GlRenderer() {
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {
         throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
     }
-    meshProgram_ = Link(shaders::MESH_VERTEX, shaders::MESH_FRAGMENT);
-    uiProgram_ = Link(shaders::UI_VERTEX, shaders::UI_FRAGMENT);
-    auto mesh = [this](const char* name) { return glGetUniformLocation(meshProgram_, name); };
-    meshUniforms_ = {mesh("uModel"), mesh("uViewProjection"), mesh("uNormal"),    mesh("uColor"),
-                     mesh("uLook"),  mesh("uShine"),          mesh("uShineWidth")};
-    auto ui = [this](const char* name) { return glGetUniformLocation(uiProgram_, name); };
-    uiUniforms_ = {ui("uCentre"), ui("uHalf"),  ui("uColor"), ui("uRadius"),
-                   ui("uFill"),   ui("uPixel"), ui("uShape"), ui("uTexture")};
+    for (std::size_t look = 0; look < meshPrograms_.size(); ++look) {
+        MeshProgram& mesh = meshPrograms_[look];
+        mesh.program = Link(render::shaders::MESH_VERTEX, render::shaders::MESH_FRAGMENT, "LOOK",
+                            static_cast<int>(look));
+        mesh.viewProjection = glGetUniformLocation(mesh.program, "uViewProjection");
+    }
+    for (std::size_t shape = 0; shape < uiPrograms_.size(); ++shape) {
+        UiProgram& ui = uiPrograms_[shape];
+        ui.program = Link(render::shaders::UI_VERTEX, render::shaders::UI_FRAGMENT, "SHAPE",
+                          static_cast<int>(shape));
+        auto at = [&ui](const char* name) { return glGetUniformLocation(ui.program, name); };
+        ui.centre = at("uCentre");
+        ui.half = at("uHalf");
+        ui.color = at("uColor");
+        ui.radius = at("uRadius");
+        ui.fill = at("uFill");
+        ui.pixel = at("uPixel");
+        ui.texture = at("uTexture");
+    }
 
     const std::vector<float> cube = CubeVertices();
     glGenVertexArrays(1, &boxVao_);
@@ -214,6 +114,14 @@ GlRenderer::GlRenderer() {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                           reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(1);
+    // Each box's own values, once per instance, at the shader's locations 2 to 10.
+    glGenBuffers(1, &instanceVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (GLuint location = 2; location <= 10; ++location) {
+        glVertexAttribDivisor(location, 1);
+        glEnableVertexAttribArray(location);
+    }
+    PointInstancesAt(0);
 
     const std::array<float, 12> quad = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
     glGenVertexArrays(1, &quadVao_);
@@ -240,280 +148,151 @@ GlRenderer::~GlRenderer() {
         TTF_CloseFont(font);
     }
     glDeleteBuffers(1, &boxVbo_);
+    glDeleteBuffers(1, &instanceVbo_);
     glDeleteBuffers(1, &quadVbo_);
     glDeleteVertexArrays(1, &boxVao_);
     glDeleteVertexArrays(1, &quadVao_);
-    glDeleteProgram(meshProgram_);
-    glDeleteProgram(uiProgram_);
+    for (const MeshProgram& mesh : meshPrograms_) {
+        glDeleteProgram(mesh.program);
+    }
+    for (const UiProgram& ui : uiPrograms_) {
+        glDeleteProgram(ui.program);
+    }
     TTF_Quit();
 }
 
-SDL_Rect GlRenderer::ViewIn(int drawableWidth, int drawableHeight) {
-    int w = drawableWidth;
-    int h = w * 16 / 9;
-    if (h > drawableHeight) {
-        h = drawableHeight;
-        w = h * 9 / 16;
-    }
-    return {(drawableWidth - w) / 2, (drawableHeight - h) / 2, std::max(w, 1), std::max(h, 1)};
-}
-
-void GlRenderer::Draw(Runtime& runtime, const GameObject* camera, const GameObject* canvas,
-                      int drawableWidth, int drawableHeight) {
+void GlRenderer::Draw(const render::Frame& frame) {
     ++frame_;
-    view_ = ViewIn(drawableWidth, drawableHeight);
+    const render::PixelRect& view = frame.view;
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, drawableWidth, drawableHeight);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // GL counts the view from the bottom of the drawable area.
-    const int bottom = drawableHeight - view_.y - view_.h;
-    glViewport(view_.x, bottom, view_.w, view_.h);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(view_.x, bottom, view_.w, view_.h);
-    glClearColor(SKY.r, SKY.g, SKY.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    if (camera != nullptr) {
-        const Camera* lens = camera->GetComponent<Camera>();
-        const float fov = lens != nullptr ? lens->verticalFieldOfView : 60.0f;
-        const float nearPlane = lens != nullptr ? lens->nearPlane : 0.3f;
-        const float farPlane = lens != nullptr ? lens->farPlane : 1000.0f;
-        // The game's z points into the facade, GL's out of the screen: flip it.
-        const glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) *
-                               glm::inverse(camera->GetTransform().LocalToWorld());
-        const glm::mat4 projection =
-            glm::perspective(glm::radians(fov), 9.0f / 16.0f, nearPlane, farPlane);
-        viewProjection_ = projection * view;
-        cameraPosition_ = camera->GetTransform().Position();
-        glEnable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(meshProgram_);
-        glUniformMatrix4fv(meshUniforms_.viewProjection, 1, GL_FALSE,
-                           glm::value_ptr(viewProjection_));
-        glBindVertexArray(boxVao_);
-        DrawMeshes(runtime, viewProjection_);
-        DrawParticles(runtime);
+    if (view.width != frame.drawableWidth || view.height != frame.drawableHeight) {
+        // The bars beside or above the view.
+        glViewport(0, 0, frame.drawableWidth, frame.drawableHeight);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
     }
-    if (canvas != nullptr && canvas->ActiveInHierarchy()) {
-        glDisable(GL_DEPTH_TEST);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(uiProgram_);
-        glBindVertexArray(quadVao_);
-        glUniform1f(uiUniforms_.pixel, CANVAS_WIDTH / static_cast<float>(view_.w));
-        glUniform1i(uiUniforms_.texture, 0);
-        DrawCanvas(*canvas, runtime.Clock().Time());
+    // GL counts the view from the bottom of the drawable area.
+    const int bottom = frame.drawableHeight - view.y - view.height;
+    glViewport(view.x, bottom, view.width, view.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(view.x, bottom, view.width, view.height);
+    glClearColor(frame.sky.r, frame.sky.g, frame.sky.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (frame.hasScene) {
+        DrawBoxes(frame);
+    }
+    if (frame.hasCanvas) {
+        DrawCanvas(frame);
     }
     glBindVertexArray(0);
-    // Text textures unused for a while go, so that changing labels do not pile up.
-    if (texts_.size() > 200) {
-        std::erase_if(texts_, [this](auto& entry) {
-            if (frame_ - entry.second.lastUse > 120) {
-                glDeleteTextures(1, &entry.second.texture);
-                return true;
-            }
-            return false;
-        });
-    }
+    ForgetUnusedTexts();
 }
 
-std::vector<GlRenderer::WindowProbe> GlRenderer::ProbeWindows(int drawableWidth,
-                                                              int drawableHeight) const {
-    std::vector<WindowProbe> probes;
-    for (const GameObject* object : drawn_) {
-        const MeshRenderer* renderer = object->GetComponent<MeshRenderer>();
-        if (renderer == nullptr || renderer->mesh != "window" ||
-            renderer->CurrentMaterial() == nullptr) {
-            continue;
-        }
-        const glm::vec4 clip = viewProjection_ * glm::vec4(object->GetTransform().Position(), 1.0f);
-        if (clip.w <= 0.0f) {
-            continue;
-        }
-        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-        const glm::vec2 pixel(
-            static_cast<float>(view_.x) + (ndc.x + 1.0f) * 0.5f * static_cast<float>(view_.w),
-            static_cast<float>(view_.y) + (1.0f - ndc.y) * 0.5f * static_cast<float>(view_.h));
-        if (pixel.x >= 0 && pixel.y >= 0 && pixel.x < static_cast<float>(drawableWidth) &&
-            pixel.y < static_cast<float>(drawableHeight)) {
-            probes.push_back({pixel, renderer->CurrentMaterial()->Name()});
-        }
-    }
-    return probes;
-}
-
-void GlRenderer::DrawBox(const glm::mat4& model, const glm::vec4& color, int look, float shine,
-                         float shineWidth) {
-    const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(model)));
-    glUniformMatrix4fv(meshUniforms_.model, 1, GL_FALSE, glm::value_ptr(model));
-    glUniformMatrix3fv(meshUniforms_.normal, 1, GL_FALSE, glm::value_ptr(normal));
-    glUniform4fv(meshUniforms_.color, 1, glm::value_ptr(color));
-    glUniform1i(meshUniforms_.look, look);
-    glUniform1f(meshUniforms_.shine, shine);
-    glUniform1f(meshUniforms_.shineWidth, shineWidth);
-    glDrawArrays(GL_TRIANGLES, 0, 36);
-}
-
-void GlRenderer::DrawMeshes(Runtime& runtime, const glm::mat4& /*viewProjection*/) {
-    std::vector<GameObject*>& objects = drawn_;
-    objects.clear();
-    for (GameObject* root : runtime.GetScene().Roots()) {
-        // Buildings far to the side of the camera are out of the 9:16 view: skip them whole.
-        const float aside = std::abs(root->GetTransform().Position().x - cameraPosition_.x);
-        if (root->GetComponent<Canvas>() == nullptr && aside < CULL_DISTANCE) {
-            Scene::ActiveDescendants(*root, objects, true);
-        }
-    }
-    const double time = runtime.Clock().Time();
-    for (const GameObject* object : objects) {
-        const MeshRenderer* renderer = object->GetComponent<MeshRenderer>();
-        if (renderer == nullptr || !renderer->visible) {
-            continue;
-        }
-        const Material* material = renderer->CurrentMaterial();
-        const glm::mat4 model = object->GetTransform().LocalToWorld();
-        const std::string& mesh = renderer->mesh;
-        glm::vec4 color = material != nullptr ? material->Color() : DefaultColor(mesh);
-        if (mesh == "cleaner") {
-            DrawCleaner(*object, model, time);
-        } else if (mesh == "rope") {
-            // The rope's own thickness is under a pixel at a floor's distance; drawn thicker, it
-            // reads as the line the cleaner hangs from.
-            DrawBox(glm::scale(glm::translate(model, glm::vec3(0.0f, 0.5f, 0.0f)),
-                               glm::vec3(ROPE_WIDENING, 1.0f, ROPE_WIDENING)),
-                    color);
-        } else if (mesh == "fan") {
-            DrawBox(glm::scale(model, glm::vec3(1.0f, 0.18f, 0.08f)), color);
-            DrawBox(glm::scale(model, glm::vec3(0.18f, 1.0f, 0.08f)), color);
-            DrawBox(glm::scale(model, glm::vec3(0.3f, 0.3f, 0.2f)), color * 0.7f);
-        } else if (mesh == "window") {
-            const float shine = material != nullptr && material->HasFloat("_ShineLocation")
-                                    ? material->GetFloat("_ShineLocation")
-                                    : -1.0f;
-            const float width = material != nullptr ? material->GetFloat("_ShineWidth") : 0.0f;
-            DrawBox(model, color, LookOf(material), shine, width);
-        } else {
-            if (mesh == "tower") {
-                color = glm::vec4(glm::vec3(color) * 0.78f, color.a);
-            }
-            DrawBox(model, color);
-        }
-    }
-}
-
-void GlRenderer::DrawCleaner(const GameObject& object, const glm::mat4& model, double time) {
-    // The pose comes from the animation state of the figure's nearest animated ancestor.
-    std::string state;
-    double since = 0.0;
-    for (const GameObject* o = &object; o != nullptr; o = o->Parent()) {
-        if (const AnimationPlayer* player = o->GetComponent<AnimationPlayer>()) {
-            state = player->CurrentState();
-            since = time - player->StateStartTime();
-            break;
-        }
-    }
-    float leftArm = 160.0f;  // degrees from hanging down: up, holding the rope
-    float rightArm = 160.0f;
-    float lift = 0.0f;
-    if (state == "rig|silme") {
-        rightArm = 90.0f + 35.0f * static_cast<float>(std::sin(since * 14.0));
-        leftArm = 150.0f;
-    } else if (state == "rig|sevinme") {
-        leftArm = 150.0f + 20.0f * static_cast<float>(std::sin(since * 10.0));
-        rightArm = 150.0f - 20.0f * static_cast<float>(std::sin(since * 10.0));
-        lift = 0.08f * static_cast<float>(std::abs(std::sin(since * 8.0)));
-    }
-    const glm::mat4 base = glm::translate(model, glm::vec3(0.0f, lift, 0.0f));
-    auto part = [&](glm::vec3 at, glm::vec3 size, glm::vec4 color) {
-        DrawBox(glm::scale(glm::translate(base, at), size), color);
+// The instance attributes read the buffer's boxes from the `first`.
+void GlRenderer::PointInstancesAt(std::size_t first) {
+    constexpr GLsizei stride = sizeof(BoxInstance);
+    const std::size_t base = first * sizeof(BoxInstance);
+    auto perBox = [base](GLuint location, GLint size, std::size_t offset) {
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offset));
     };
-    const glm::vec4 overall{0.15f, 0.40f, 0.80f, 1.0f};
-    const glm::vec4 skin{1.0f, 0.80f, 0.65f, 1.0f};
-    part({0.0f, 0.05f, 0.0f}, {0.62f, 0.8f, 0.38f}, overall);
-    part({0.0f, 0.72f, 0.0f}, {0.42f, 0.42f, 0.42f}, skin);
-    part({0.0f, 0.97f, 0.0f}, {0.48f, 0.14f, 0.48f}, {1.0f, 0.82f, 0.1f, 1.0f});
-    part({-0.16f, -0.6f, 0.0f}, {0.2f, 0.55f, 0.25f}, {0.2f, 0.2f, 0.25f, 1.0f});
-    part({0.16f, -0.6f, 0.0f}, {0.2f, 0.55f, 0.25f}, {0.2f, 0.2f, 0.25f, 1.0f});
-    part({0.45f, -0.35f, 0.0f}, {0.3f, 0.3f, 0.3f}, {0.85f, 0.2f, 0.2f, 1.0f});
-    for (int side = -1; side <= 1; side += 2) {
-        const float angle = glm::radians(side < 0 ? leftArm : rightArm) * static_cast<float>(-side);
-        glm::mat4 arm =
-            glm::translate(base, glm::vec3(0.4f * static_cast<float>(side), 0.38f, 0.0f));
-        arm = glm::rotate(arm, angle, glm::vec3(0.0f, 0.0f, 1.0f));
-        DrawBox(glm::scale(glm::translate(arm, glm::vec3(0.0f, -0.3f, 0.0f)),
-                           glm::vec3(0.16f, 0.6f, 0.18f)),
-                skin);
+    for (GLuint column = 0; column < 4; ++column) {
+        perBox(2 + column, 4, offsetof(BoxInstance, model) + column * sizeof(glm::vec4));
     }
+    for (GLuint column = 0; column < 3; ++column) {
+        perBox(6 + column, 3, offsetof(BoxInstance, normal) + column * sizeof(glm::vec3));
+    }
+    perBox(9, 4, offsetof(BoxInstance, color));
+    perBox(10, 2, offsetof(BoxInstance, shine));
 }
 
-void GlRenderer::DrawParticles(Runtime& runtime) {
-    const std::vector<GameObject*>& objects = drawn_;  // those DrawMeshes found in view
-    const double time = runtime.Clock().Time();
-    for (const GameObject* object : objects) {
-        const ParticleSystem* system = object->GetComponent<ParticleSystem>();
-        if (system == nullptr || !system->IsPlaying()) {
+void GlRenderer::DrawBoxes(const render::Frame& frame) {
+    // One draw call for each surface, the windows' first; each nearest first, so that what is
+    // hidden behind is rejected by the depth test before it is shaded.
+    order_.clear();
+    for (std::size_t i = 0; i < frame.boxes.size(); ++i) {
+        const render::Box& box = frame.boxes[i];
+        const int group = box.surface == render::Surface::Plain
+                              ? static_cast<int>(meshPrograms_.size())
+                              : static_cast<int>(box.surface);
+        const glm::vec4 centre = frame.viewProjection * box.model[3];
+        order_.push_back({group, centre.w, static_cast<std::uint32_t>(i)});
+    }
+    std::sort(order_.begin(), order_.end(), [](const Placed& a, const Placed& b) {
+        return a.group != b.group ? a.group < b.group : a.distance < b.distance;
+    });
+    instances_.resize(order_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        const render::Box& box = frame.boxes[order_[i].index];
+        BoxInstance& out = instances_[i];
+        out.model = box.model;
+        out.normal = glm::transpose(glm::inverse(glm::mat3(box.model)));
+        out.color = box.color;
+        out.shine = {box.shine, box.shineWidth};
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    // The view flips z, which turns the cube's outward faces clockwise: the faces turned away
+    // are the front ones to GL.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glBindVertexArray(boxVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(BoxInstance)),
+                 instances_.data(), GL_STREAM_DRAW);
+    for (std::size_t first = 0; first < order_.size();) {
+        std::size_t end = first;
+        while (end < order_.size() && order_[end].group == order_[first].group) {
+            ++end;
+        }
+        const auto& [mesh, viewProjection] =
+            meshPrograms_[static_cast<std::size_t>(frame.boxes[order_[first].index].surface)];
+        glUseProgram(mesh);
+        glUniformMatrix4fv(viewProjection, 1, GL_FALSE, glm::value_ptr(frame.viewProjection));
+        PointInstancesAt(first);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 36, static_cast<GLsizei>(end - first));
+        first = end;
+    }
+    glDisable(GL_CULL_FACE);
+}
+
+void GlRenderer::DrawCanvas(const render::Frame& frame) {
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(quadVao_);
+    const float pixelsPerUnit = static_cast<float>(frame.view.width) / render::CANVAS_UNITS_WIDE;
+    uiPixel_ = render::CANVAS_UNITS_WIDE / static_cast<float>(frame.view.width);
+    uiInUse_ = 0;
+    for (const render::CanvasItem& item : frame.canvas) {
+        if (item.shape != render::Shape::Label) {
+            DrawItem(item);
             continue;
         }
-        const float age = static_cast<float>(time - system->PlayStartTime());
-        const float lifetime = std::max(system->lifetime, 0.01f);
-        if (age < 0.0f || age > lifetime) {
-            continue;
-        }
-        // Sparkles fly out in the facade's plane, slowing down, and shrink away.
-        const glm::vec3 origin = object->GetTransform().Position();
-        const float fade = 1.0f - age / lifetime;
-        const float travel = age * (1.0f - 0.5f * age / lifetime);
-        for (int i = 0; i < system->burstCount; ++i) {
-            const float angle = 6.2831853f * (static_cast<float>(i) + 0.6f * Spread(i, 1)) /
-                                static_cast<float>(std::max(system->burstCount, 1));
-            const float speed = system->speed * (0.55f + 0.6f * Spread(i, 2));
-            const glm::vec3 at =
-                origin + glm::vec3(std::cos(angle), std::sin(angle), 0.0f) * speed * travel;
-            glm::mat4 model = glm::translate(glm::mat4(1.0f), at);
-            model =
-                glm::rotate(model, age * 7.0f + static_cast<float>(i), glm::vec3(0.3f, 0.2f, 1.0f));
-            model = glm::scale(model, glm::vec3((0.11f + 0.07f * Spread(i, 3)) * fade + 0.03f));
-            DrawBox(model, SPARKLE[static_cast<std::size_t>(i) % SPARKLE.size()]);
+        const TextTexture* texture =
+            TextFor(frame.labels[static_cast<std::size_t>(item.label)], item.pixelSize);
+        if (texture != nullptr) {
+            render::CanvasItem sized = item;
+            sized.half = glm::vec2(texture->width, texture->height) * 0.5f / pixelsPerUnit;
+            DrawItem(sized, texture->texture);
         }
     }
 }
 
-void GlRenderer::DrawConfetti(const ParticleSystem& system, glm::vec2 origin, double time) {
-    const float age = static_cast<float>(time - system.PlayStartTime());
-    if (!system.IsPlaying() || age < 0.0f || age > CONFETTI_SECONDS) {
-        return;
+void GlRenderer::DrawItem(const render::CanvasItem& item, GLuint texture) {
+    const UiProgram& ui = uiPrograms_[static_cast<std::size_t>(item.shape)];
+    if (ui.program != uiInUse_) {
+        uiInUse_ = ui.program;
+        glUseProgram(ui.program);
+        glUniform1f(ui.pixel, uiPixel_);
+        glUniform1i(ui.texture, 0);
     }
-    // Thrown upwards in a fan, slowed by the air, then drifting down at the speed the air
-    // allows; each piece flutters by turning its width.
-    const float slowed = (1.0f - std::exp(-CONFETTI_DRAG * age)) / CONFETTI_DRAG;
-    const float fall = CONFETTI_FALL / CONFETTI_DRAG;
-    const float alpha = std::clamp((CONFETTI_SECONDS - age) / 0.6f, 0.0f, 1.0f);
-    for (int i = 0; i < system.burstCount; ++i) {
-        const float angle = 1.5707963f + (Spread(i, 4) - 0.5f) * 1.9f;
-        const float speed = CONFETTI_SPEED * (0.45f + 0.55f * Spread(i, 5));
-        const glm::vec2 velocity = glm::vec2(std::cos(angle), std::sin(angle)) * speed;
-        const glm::vec2 at =
-            origin + glm::vec2(velocity.x * slowed, (velocity.y + fall) * slowed - fall * age);
-        const float flutter =
-            std::abs(std::cos(age * (4.0f + 6.0f * Spread(i, 6)) + 7.0f * Spread(i, 7)));
-        const glm::vec2 half{(6.0f + 8.0f * Spread(i, 8)) * (0.25f + 0.75f * flutter),
-                             9.0f + 8.0f * Spread(i, 9)};
-        glm::vec4 color = CONFETTI[static_cast<std::size_t>(i) % CONFETTI.size()];
-        color.a *= alpha;
-        Rect(at, half, color, 3.0f);
-    }
-}
-
-void GlRenderer::Rect(glm::vec2 centre, glm::vec2 half, glm::vec4 color, float radius, float fill,
-                      int shape, GLuint texture) {
-    glUniform2fv(uiUniforms_.centre, 1, glm::value_ptr(centre));
-    glUniform2fv(uiUniforms_.half, 1, glm::value_ptr(half));
-    glUniform4fv(uiUniforms_.color, 1, glm::value_ptr(color));
-    glUniform1f(uiUniforms_.radius, std::min(radius, std::min(half.x, half.y)));
-    glUniform1f(uiUniforms_.fill, fill);
-    glUniform1i(uiUniforms_.shape, shape);
+    glUniform2fv(ui.centre, 1, glm::value_ptr(item.centre));
+    glUniform2fv(ui.half, 1, glm::value_ptr(item.half));
+    glUniform4fv(ui.color, 1, glm::value_ptr(item.color));
+    glUniform1f(ui.radius, item.radius);
+    glUniform1f(ui.fill, item.fill);
     if (texture != 0) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
@@ -521,49 +300,22 @@ void GlRenderer::Rect(glm::vec2 centre, glm::vec2 half, glm::vec4 color, float r
     glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
-void GlRenderer::DrawCanvas(const GameObject& canvas, double time) {
-    for (const GameObject* object : Scene::ActiveDescendants(canvas)) {
-        const CanvasPlacement place = PlaceOnCanvas(*object);
-        if (const ParticleSystem* system = object->GetComponent<ParticleSystem>()) {
-            DrawConfetti(*system, place.position, time);
-        }
-        if (const Image* image = object->GetComponent<Image>()) {
-            DrawImage(*object, place.position, image->size * 0.5f * place.scale,
-                      std::min(place.scale.x, place.scale.y));
-        }
-        if (object->GetComponent<Text>() != nullptr) {
-            DrawText(*object, place.position, std::min(place.scale.x, place.scale.y));
-        }
-    }
-}
-
-void GlRenderer::DrawImage(const GameObject& object, glm::vec2 centre, glm::vec2 half,
-                           float /*scale*/) {
-    const Image& image = *object.GetComponent<Image>();
-    if (half.x <= 0.0f || half.y <= 0.0f) {
+// Text textures unused for a while go, so that changing labels do not pile up.
+void GlRenderer::ForgetUnusedTexts() {
+    if (texts_.size() <= 200) {
         return;
     }
-    const SpriteLook look = LookOfSprite(image.sprite);
-    const glm::vec4 color = look.color * image.color;
-    const float radius = look.radius * std::min(half.x, half.y);
-    // A soft shadow under buttons and panels gives them some depth.
-    if (look.color.a > 0.9f && image.sprite != "bar_fill") {
-        Rect(centre + glm::vec2(0.0f, -8.0f), half, {0.0f, 0.0f, 0.0f, 0.22f * color.a}, radius,
-             image.fillAmount, look.shape);
-    }
-    Rect(centre, half, color, radius, image.fillAmount, look.shape);
-    if (look.symbol != 0) {
-        // The play triangle fills more of its button than the switches' and Back's symbols,
-        // whose shapes keep inside half their box. An "off" switch is struck through, which
-        // says so without relying on the colour.
-        const float share = look.symbol == 3 ? 0.6f : 1.05f;
-        Rect(centre, half * share, {1.0f, 1.0f, 1.0f, color.a}, 0.0f, 1.0f, look.symbol);
-    }
+    std::erase_if(texts_, [this](auto& entry) {
+        if (frame_ - entry.second.lastUse > 120) {
+            glDeleteTextures(1, &entry.second.texture);
+            return true;
+        }
+        return false;
+    });
 }
 
-const GlRenderer::TextTexture* GlRenderer::TextFor(const std::string& text, int pixelSize,
-                                                   std::uint32_t /*rgba*/) {
-    const TextKey key{text, pixelSize, 0};
+const GlRenderer::TextTexture* GlRenderer::TextFor(const std::string& text, int pixelSize) {
+    const TextKey key{text, pixelSize};
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.lastUse = frame_;
         return &it->second;
@@ -600,22 +352,6 @@ const GlRenderer::TextTexture* GlRenderer::TextFor(const std::string& text, int 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     SDL_FreeSurface(rgba);
     return &texts_.emplace(key, made).first->second;
-}
-
-void GlRenderer::DrawText(const GameObject& object, glm::vec2 centre, float scale) {
-    const Text& label = *object.GetComponent<Text>();
-    if (label.text.empty() || scale <= 0.0f) {
-        return;
-    }
-    const float pixelsPerUnit = static_cast<float>(view_.w) / CANVAS_WIDTH;
-    const int pixelSize =
-        std::clamp(static_cast<int>(label.fontSize * scale * pixelsPerUnit), 6, 200);
-    const TextTexture* texture = TextFor(label.text, pixelSize, 0);
-    if (texture == nullptr) {
-        return;
-    }
-    const glm::vec2 half = glm::vec2(texture->width, texture->height) * 0.5f / pixelsPerUnit;
-    Rect(centre, half, label.color, 0.0f, 1.0f, 1, texture->texture);
 }
 
 }  // namespace telvanor

@@ -1,28 +1,28 @@
 #pragma once
 
-#include <SDL.h>
 #include <SDL_ttf.h>
 #include <epoxy/gl.h>
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 #include <map>
 #include <string>
-#include <tuple>
+#include <utility>
 #include <vector>
+
+#include "render/frame.h"
 
 namespace telvanor {
 
-class GameObject;
-class ParticleSystem;
-class Runtime;
-
-// Draws the game's scene with OpenGL: the sky, then every visible mesh of the scene through
-// the main camera (perspective, lit boxes shaped by mesh name, windows by a shader that reads
-// the look's name and float properties), particle bursts, and finally the canvas on top
-// (images as rounded shapes, text through SDL_ttf), all inside a 9:16 view letterboxed in the
-// drawable area.
+// Draws a frame of the game's looks (render/frame.h) with OpenGL 3.3 core: the sky, the lit
+// boxes through the frame's camera with a depth buffer, then the canvas on top with blending
+// (shapes by the UI shader, labels as textures rasterised by SDL_ttf), all inside the frame's
+// view of the drawable area.
 class GlRenderer {
   public:
     // Needs a current OpenGL 3.3 core context; throws std::runtime_error when the shaders or
@@ -32,19 +32,7 @@ class GlRenderer {
     GlRenderer& operator=(const GlRenderer&) = delete;
     ~GlRenderer();
 
-    // The letterboxed 9:16 view inside a drawable area of this size (y down, as SDL counts).
-    static SDL_Rect ViewIn(int drawableWidth, int drawableHeight);
-
-    void Draw(Runtime& runtime, const GameObject* camera, const GameObject* canvas,
-              int drawableWidth, int drawableHeight);
-
-    // Where the centre of every window drawn last frame fell in the drawable area (pixels
-    // from the top-left corner) and the name of its look, for tests that sample the picture.
-    struct WindowProbe {
-        glm::vec2 pixel;
-        std::string look;
-    };
-    std::vector<WindowProbe> ProbeWindows(int drawableWidth, int drawableHeight) const;
+    void Draw(const render::Frame& frame);
 
   private:
     struct TextTexture {
@@ -53,44 +41,53 @@ class GlRenderer {
         int height = 0;
         int lastUse = 0;
     };
-    using TextKey = std::tuple<std::string, int, std::uint32_t>;
+    // One box as the mesh shader reads it per instance.
+    struct BoxInstance {
+        glm::mat4 model;
+        glm::mat3 normal;
+        glm::vec4 color;
+        glm::vec2 shine;  // where the band is and how wide
+    };
+    // A box's place in the frame's drawing order: its draw call, its distance along the view.
+    struct Placed {
+        int group;
+        float distance;
+        std::uint32_t index;
+    };
+    using TextKey = std::pair<std::string, int>;  // the text and its pixel size
 
-    void DrawMeshes(Runtime& runtime, const glm::mat4& viewProjection);
-    void DrawBox(const glm::mat4& model, const glm::vec4& color, int look = 0, float shine = -1.0f,
-                 float shineWidth = 0.0f);
-    void DrawCleaner(const GameObject& object, const glm::mat4& model, double time);
-    void DrawParticles(Runtime& runtime);
-    void DrawCanvas(const GameObject& canvas, double time);
-    // A burst on the canvas: confetti thrown up from its place, falling over the dialog.
-    void DrawConfetti(const ParticleSystem& system, glm::vec2 origin, double time);
-    void DrawImage(const GameObject& object, glm::vec2 centre, glm::vec2 half, float scale);
-    void DrawText(const GameObject& object, glm::vec2 centre, float scale);
-    void Rect(glm::vec2 centre, glm::vec2 half, glm::vec4 color, float radius, float fill = 1.0f,
-              int shape = 0, GLuint texture = 0);
-    const TextTexture* TextFor(const std::string& text, int pixelSize, std::uint32_t rgba);
+    void PointInstancesAt(std::size_t first);
+    void DrawBoxes(const render::Frame& frame);
+    void DrawCanvas(const render::Frame& frame);
+    void DrawItem(const render::CanvasItem& item, GLuint texture = 0);
+    const TextTexture* TextFor(const std::string& text, int pixelSize);
+    void ForgetUnusedTexts();
 
-    GLuint meshProgram_ = 0;
-    GLuint uiProgram_ = 0;
+    // One program for each surface and each canvas shape (the shaders' LOOK and SHAPE).
+    struct MeshProgram {
+        GLuint program = 0;
+        GLint viewProjection = -1;
+    };
+    struct UiProgram {
+        GLuint program = 0;
+        GLint centre, half, color, radius, fill, pixel, texture;
+    };
+    std::array<MeshProgram, 2 + render::DIRT_LOOKS> meshPrograms_{};
+    std::array<UiProgram, static_cast<std::size_t>(render::Shape::Hand) + 1> uiPrograms_{};
+    float uiPixel_ = 1.0f;  // canvas units a pixel
+    GLuint uiInUse_ = 0;    // the canvas program in use in this frame, 0 before the first
     GLuint boxVao_ = 0;
     GLuint boxVbo_ = 0;
+    GLuint instanceVbo_ = 0;
     GLuint quadVao_ = 0;
     GLuint quadVbo_ = 0;
-    // The shaders' uniform locations, looked up once.
-    struct MeshUniforms {
-        GLint model, viewProjection, normal, color, look, shine, shineWidth;
-    };
-    struct UiUniforms {
-        GLint centre, half, color, radius, fill, pixel, shape, texture;
-    };
-    MeshUniforms meshUniforms_{};
-    UiUniforms uiUniforms_{};
     std::map<int, TTF_Font*> fonts_;
     std::map<TextKey, TextTexture> texts_;
     int frame_ = 0;
-    SDL_Rect view_{};
-    glm::mat4 viewProjection_{1.0f};
-    glm::vec3 cameraPosition_{0.0f};
-    std::vector<GameObject*> drawn_;
+    // This frame's boxes nearest first: their distances along the view and indices, then
+    // their instances.
+    std::vector<Placed> order_;
+    std::vector<BoxInstance> instances_;
 };
 
 }  // namespace telvanor

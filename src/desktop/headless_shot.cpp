@@ -11,11 +11,12 @@
 #include <sstream>
 #include <vector>
 
-#include "levels/floors_file.h"
-#include "rules/catalogue.h"
 #include "desktop/gl_renderer.h"
 #include "desktop/gl_window.h"
 #include "desktop/png_file.h"
+#include "levels/floors_file.h"
+#include "render/scene_looks.h"
+#include "rules/catalogue.h"
 #include "sim/sim_runner.h"
 #include "sim/sim_script.h"
 #include "sim/sim_session.h"
@@ -78,7 +79,8 @@ std::vector<std::uint8_t> ReadWindow(int width, int height) {
     return flipped;
 }
 
-bool SavePicture(const DesktopOptions& options, const GlRenderer& renderer, std::ostream& err) {
+bool SavePicture(const DesktopOptions& options, const render::SceneLooks& looks,
+                 std::ostream& err) {
     const std::filesystem::path& file = *options.screenshot;
     if (!WritePng(file, options.width, options.height, ReadWindow(options.width, options.height))) {
         err << "telvanor play: cannot write " << file.string() << '\n';
@@ -88,7 +90,7 @@ bool SavePicture(const DesktopOptions& options, const GlRenderer& renderer, std:
     std::filesystem::path probeFile = file;
     probeFile += ".windows";
     std::ofstream probes(probeFile);
-    for (const auto& probe : renderer.ProbeWindows(options.width, options.height)) {
+    for (const auto& probe : looks.ProbeWindows()) {
         probes << static_cast<int>(probe.pixel.x) << ' ' << static_cast<int>(probe.pixel.y) << ' '
                << probe.look << '\n';
     }
@@ -141,6 +143,7 @@ int RunScreenshot(const DesktopOptions& options, std::ostream& out, std::ostream
     if (!OpenWindow(window, options.width, options.height, true, err)) {
         return SIM_EXIT_FAILED;
     }
+    render::SceneLooks looks;
     std::unique_ptr<GlRenderer> renderer;
     try {
         renderer = std::make_unique<GlRenderer>();
@@ -154,9 +157,9 @@ int RunScreenshot(const DesktopOptions& options, std::ostream& out, std::ostream
     sim.seed = 1;
     sim.now = PICTURE_EPOCH;
     // The game's screen is the 9:16 view inside the window, as the window's input reports it.
-    const SDL_Rect view = GlRenderer::ViewIn(options.width, options.height);
-    sim.screenWidth = view.w;
-    sim.screenHeight = view.h;
+    const render::PixelRect view = render::ViewIn(options.width, options.height);
+    sim.screenWidth = view.width;
+    sim.screenHeight = view.height;
     if (options.floor) {
         sim.prefs = {{"currentFloor", *options.floor},
                      {"currentBuilding", catalogue::BuildingOfFloor(*options.floor)}};
@@ -164,8 +167,8 @@ int RunScreenshot(const DesktopOptions& options, std::ostream& out, std::ostream
     sim.floors = std::move(floors.floors);
     sim.out = &out;
     auto draw = [&](SimSession& session) {
-        renderer->Draw(session.GetRuntime(), session.Game().mainCamera, session.Game().canvas,
-                       options.width, options.height);
+        renderer->Draw(looks.Compose(session.GetRuntime(), session.Game().mainCamera,
+                                     session.Game().canvas, options.width, options.height));
     };
     sim.afterFrame = draw;
     try {
@@ -179,7 +182,7 @@ int RunScreenshot(const DesktopOptions& options, std::ostream& out, std::ostream
         // Drawn once more as things stand at the end, so a press or a restart after the last
         // frame shows too.
         draw(session);
-        if (!SavePicture(options, *renderer, err)) {
+        if (!SavePicture(options, looks, err)) {
             return SIM_EXIT_FAILED;
         }
         out << "saved " << options.screenshot->string() << " after " << session.FramesRun()

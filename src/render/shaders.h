@@ -1,32 +1,49 @@
 #pragma once
 
-// The GLSL sources of the desktop renderer.
-namespace telvanor::shaders {
+// The game's shaders, shared by every backend: GLSL without its version line, which the
+// backend puts first ("#version 330 core" on the desktop; "#version 300 es" and the default
+// precisions, highp, for WebGL 2 and GLES 3). Keep them to what both versions have.
+namespace telvanor::render::shaders {
 
-// Lit boxes; windows get their frame, glass, dirt pattern and shine band here. uLook: 0 a
-// plain surface, 1 the clean look, 2..8 the seven dirt looks.
-inline constexpr const char* MESH_VERTEX = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+// The first lines a backend puts before every source below. After them, the mesh fragment
+// shader needs "#define LOOK n" (n a render::Surface) and the UI fragment shader
+// "#define SHAPE n" (n a render::Shape): one program for each, so that a fragment runs only
+// its own look's code (a software rasteriser runs every branch of an if under a mask).
+inline constexpr const char* DESKTOP_VERSION = "#version 330 core\n";
+inline constexpr const char* ES_VERSION =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+
+// Lit boxes, drawn many in one call: the cube's corners and normals per vertex, each box's
+// placement, normal matrix, colour and shine band per instance. Windows get their frame,
+// glass, dirt pattern and shine band here. LOOK: 0 a plain surface, 1 the clean look, 2..8
+// the seven dirt looks. The light falls on a face the same everywhere, so it is worked out
+// per vertex.
+inline constexpr const char* MESH_VERTEX = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
+layout(location = 2) in mat4 aModel;
+layout(location = 6) in mat3 aNormalMatrix;
+layout(location = 9) in vec4 aColor;
+layout(location = 10) in vec2 aShine;
 uniform mat4 uViewProjection;
-uniform mat3 uNormal;
-out vec3 vNormal;
 out vec3 vLocal;
+flat out vec4 vColor;
+flat out vec2 vShine;
+flat out float vLit;
 void main() {
     vLocal = aPos;
-    vNormal = uNormal * aNormal;
-    gl_Position = uViewProjection * uModel * vec4(aPos, 1.0);
+    vec3 n = normalize(aNormalMatrix * aNormal);
+    vec3 light = normalize(vec3(0.4, 0.7, -0.6));
+    vLit = 0.6 + 0.4 * max(dot(n, light), 0.0);
+    vColor = aColor;
+    vShine = aShine;
+    gl_Position = uViewProjection * aModel * vec4(aPos, 1.0);
 }
 )";
 
-inline constexpr const char* MESH_FRAGMENT = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vLocal;
-uniform vec4 uColor;
-uniform int uLook;
-uniform float uShine;
-uniform float uShineWidth;
+inline constexpr const char* MESH_FRAGMENT = R"(in vec3 vLocal;
+flat in vec4 vColor;
+flat in vec2 vShine;
+flat in float vLit;
 out vec4 fragColor;
 
 float Dirt(int look, vec2 uv) {
@@ -40,36 +57,33 @@ float Dirt(int look, vec2 uv) {
 }
 
 void main() {
-    vec3 n = normalize(vNormal);
-    vec3 light = normalize(vec3(0.4, 0.7, -0.6));
-    float lit = 0.6 + 0.4 * max(dot(n, light), 0.0);
-    vec3 color = uColor.rgb;
-    if (uLook > 0) {
-        vec2 uv = vLocal.xy + 0.5;
-        float frame = step(0.41, max(abs(vLocal.x), abs(vLocal.y)));
-        if (uLook == 1) {
-            color = mix(color, vec3(1.0), 0.35 * uv.y);
-            if (uShine >= 0.0) {
-                float along = (uv.x + 1.0 - uv.y) * 0.5;
-                color = mix(color, vec3(1.0), step(abs(along - uShine), uShineWidth) * 0.85);
-            }
-        } else {
-            color = mix(color * 0.5, color, Dirt(uLook, uv));
-        }
-        color = mix(color, vec3(0.96, 0.96, 0.93), frame);
-        lit = max(lit, 0.9);
+    if (LOOK == 0) {
+        fragColor = vec4(vColor.rgb * vLit, vColor.a);
+        return;
     }
-    fragColor = vec4(color * lit, uColor.a);
+    vec3 color = vColor.rgb;
+    vec2 uv = vLocal.xy + 0.5;
+    float frame = step(0.41, max(abs(vLocal.x), abs(vLocal.y)));
+    if (LOOK == 1) {
+        color = mix(color, vec3(1.0), 0.35 * uv.y);
+        if (vShine.x >= 0.0) {
+            float along = (uv.x + 1.0 - uv.y) * 0.5;
+            color = mix(color, vec3(1.0), step(abs(along - vShine.x), vShine.y) * 0.85);
+        }
+    } else {
+        color = mix(color * 0.5, color, Dirt(LOOK, uv));
+    }
+    color = mix(color, vec3(0.96, 0.96, 0.93), frame);
+    fragColor = vec4(color * max(vLit, 0.9), vColor.a);
 }
 )";
 
 // Canvas shapes in canvas units: rounded rectangles, circles, textures (text), and the
-// symbols drawn on buttons, all cut from the left by the fill fraction. uShape: 0 rounded
+// symbols drawn on buttons, all cut from the left by the fill fraction. SHAPE: 0 rounded
 // rectangle, 1 texture, 2 circle, 3 play triangle, 4 speaker with waves, 5 speaker struck
 // through, 6 phone with vibration marks, 7 phone struck through, 8 arrow back, 9 three stars,
 // 10 a pointing hand.
-inline constexpr const char* UI_VERTEX = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
+inline constexpr const char* UI_VERTEX = R"(layout(location = 0) in vec2 aPos;
 uniform vec2 uCentre;
 uniform vec2 uHalf;
 out vec2 vLocal;
@@ -82,15 +96,13 @@ void main() {
 }
 )";
 
-inline constexpr const char* UI_FRAGMENT = R"(#version 330 core
-in vec2 vLocal;
+inline constexpr const char* UI_FRAGMENT = R"(in vec2 vLocal;
 in vec2 vUv;
 uniform vec2 uHalf;
 uniform vec4 uColor;
 uniform float uRadius;
 uniform float uFill;
 uniform float uPixel;
-uniform int uShape;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 
@@ -171,31 +183,31 @@ float Hand(vec2 p) {
 
 void main() {
     if (vLocal.x + uHalf.x > 2.0 * uHalf.x * uFill) discard;
-    if (uShape == 1) {
+    if (SHAPE == 1) {
         fragColor = vec4(uColor.rgb, uColor.a * texture(uTexture, vUv).a);
         return;
     }
     float unit = min(uHalf.x, uHalf.y);
     vec2 p = vLocal / unit;
     float d;
-    if (uShape == 2) {
+    if (SHAPE == 2) {
         d = length(p) - 1.0;
-    } else if (uShape == 3) {
+    } else if (SHAPE == 3) {
         // A triangle pointing right, inside the rectangle.
         d = max(-p.x - 0.5, abs(p.y) * 1.6 + p.x - 0.7) * 0.5;
-    } else if (uShape == 4) {
+    } else if (SHAPE == 4) {
         d = min(Speaker(p), Waves(p));
-    } else if (uShape == 5) {
+    } else if (SHAPE == 5) {
         d = StruckThrough(Speaker(p + vec2(-0.12, 0.0)), p);
-    } else if (uShape == 6) {
+    } else if (SHAPE == 6) {
         d = min(Phone(p), Marks(p));
-    } else if (uShape == 7) {
+    } else if (SHAPE == 7) {
         d = StruckThrough(Phone(p), p);
-    } else if (uShape == 8) {
+    } else if (SHAPE == 8) {
         d = Arrow(p);
-    } else if (uShape == 9) {
+    } else if (SHAPE == 9) {
         d = Stars(p);
-    } else if (uShape == 10) {
+    } else if (SHAPE == 10) {
         d = Hand(p);
     } else {
         vec2 q = abs(vLocal) - uHalf + vec2(uRadius);
@@ -206,4 +218,4 @@ void main() {
 }
 )";
 
-}  // namespace telvanor::shaders
+}  // namespace telvanor::render::shaders

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+#include <string>
+#include <vector>
+
+// What one frame shows, as the game's looks describe it to a drawing backend: a list of lit
+// boxes seen through a camera, then the canvas's shapes and labels on top. The backend knows
+// nothing of the game; the looks know nothing of the graphics API. The numbers of the looks
+// and shapes are the shaders' (render/shaders.h).
+namespace telvanor::render {
+
+// The canvas is this many units wide (and 16/9 of it high), as the UI shader has it.
+inline constexpr float CANVAS_UNITS_WIDE = 1080.0f;
+
+// A rectangle of the drawable area in pixels, from its top-left corner (y down).
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 1;
+    int height = 1;
+};
+
+// How a box's faces are painted: a plain lit surface, or a window's glass.
+enum class Surface : int {
+    Plain = 0,
+    Clean = 1,  // bright glass with the shine band
+    Dirt1 = 2,  // Dirt1 + k is the (k+1)-th of the seven dirt looks
+};
+inline constexpr int DIRT_LOOKS = 7;
+
+// The unit cube centred on the origin, placed by `model`, in `color`. A window's clean look
+// shows a shine band at `shine` (0 to 1 along its diagonal, negative for none) `shineWidth`
+// wide.
+struct Box {
+    glm::mat4 model{1.0f};
+    glm::vec4 color{1.0f};
+    Surface surface = Surface::Plain;
+    float shine = -1.0f;
+    float shineWidth = 0.0f;
+};
+
+// What a canvas item is cut as, in the UI shader.
+enum class Shape : int {
+    RoundedRect = 0,
+    Label = 1,  // the label's text, rasterised by the backend
+    Circle = 2,
+    Play = 3,
+    SoundOn = 4,
+    SoundOff = 5,
+    VibrationOn = 6,
+    VibrationOff = 7,
+    Back = 8,
+    Stars = 9,
+    Hand = 10,
+};
+
+// One item of the canvas, in canvas units (origin at the centre, y up): a shape `half` the
+// size of its box from `centre`, with corners of `radius`, cut from the left to the `fill`
+// share of its width. A label is centred on `centre`; its size is its text's at `pixelSize`.
+struct CanvasItem {
+    Shape shape = Shape::RoundedRect;
+    glm::vec2 centre{0.0f};
+    glm::vec2 half{0.0f};
+    glm::vec4 color{1.0f};
+    float radius = 0.0f;
+    float fill = 1.0f;
+    int label = -1;  // for Shape::Label: the index into Frame::labels
+    int pixelSize = 0;
+};
+
+struct Frame {
+    PixelRect view;  // the 9:16 view in the drawable area; outside it is black
+    int drawableWidth = 1;
+    int drawableHeight = 1;
+    glm::vec4 sky{0.0f, 0.0f, 0.0f, 1.0f};
+    bool hasScene = false;  // when false, no 3D pass
+    glm::mat4 viewProjection{1.0f};
+    std::vector<Box> boxes;  // all opaque
+    bool hasCanvas = false;
+    std::vector<CanvasItem> canvas;  // drawn in order, blended
+    std::vector<std::string> labels;
+};
+
+}  // namespace telvanor::render

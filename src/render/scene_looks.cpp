@@ -1,0 +1,432 @@
+#include "render/scene_looks.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/animation.h"
+#include "platform/game_object.h"
+#include "platform/render.h"
+#include "platform/runtime.h"
+#include "platform/ui.h"
+
+namespace telvanor::render {
+
+namespace {
+
+static_assert(CANVAS_UNITS_WIDE == CANVAS_WIDTH);
+
+// Farther than this to the side of the camera, nothing shows in the view.
+constexpr float CULL_DISTANCE = 70.0f;
+constexpr glm::vec4 SKY{0.56f, 0.78f, 0.96f, 1.0f};
+
+// Which surface a material's name asks for: the clean glass, one of the seven dirt looks, or
+// a plain one.
+Surface SurfaceOf(const Material* material) {
+    if (material == nullptr) {
+        return Surface::Plain;
+    }
+    const std::string& name = material->Name();
+    if (name == "windowClean") {
+        return Surface::Clean;
+    }
+    if (name.size() == 11 && name.starts_with("windowDirt") && name[10] >= '1' &&
+        name[10] < '1' + DIRT_LOOKS) {
+        return static_cast<Surface>(static_cast<int>(Surface::Dirt1) + (name[10] - '1'));
+    }
+    return Surface::Plain;
+}
+
+// The colour a mesh is drawn in when it has no material of its own.
+glm::vec4 DefaultColor(const std::string& mesh) {
+    if (mesh == "fan") {
+        return {0.55f, 0.58f, 0.62f, 1.0f};
+    }
+    if (mesh == "craneArm" || mesh == "craneMast") {
+        return {0.95f, 0.72f, 0.15f, 1.0f};
+    }
+    if (mesh == "rope") {
+        return {0.25f, 0.2f, 0.15f, 1.0f};
+    }
+    return {0.8f, 0.8f, 0.8f, 1.0f};
+}
+
+// How many times the rope's thickness it is drawn.
+constexpr float ROPE_WIDENING = 5.0f;
+
+// How a sprite is drawn: its colour, corner radius as a share of the shorter half side, shape
+// and a white symbol drawn on it (RoundedRect for none).
+struct SpriteLook {
+    glm::vec4 color;
+    float radius;
+    Shape shape;
+    Shape symbol;
+};
+
+SpriteLook LookOfSprite(const std::string& sprite) {
+    constexpr Shape NONE = Shape::RoundedRect;
+    if (sprite == "button_play" || sprite == "button_next" || sprite == "button_go") {
+        return {{0.30f, 0.74f, 0.36f, 1.0f},
+                0.45f,
+                Shape::RoundedRect,
+                sprite == "button_play" ? Shape::Play : NONE};
+    }
+    const glm::vec4 switchOn{0.20f, 0.60f, 0.85f, 1.0f};
+    const glm::vec4 switchOff{0.55f, 0.58f, 0.62f, 1.0f};
+    if (sprite == "sound_on") {
+        return {switchOn, 1.0f, Shape::Circle, Shape::SoundOn};
+    }
+    if (sprite == "sound_off") {
+        return {switchOff, 1.0f, Shape::Circle, Shape::SoundOff};
+    }
+    if (sprite == "vibration_on") {
+        return {switchOn, 1.0f, Shape::Circle, Shape::VibrationOn};
+    }
+    if (sprite == "vibration_off") {
+        return {switchOff, 1.0f, Shape::Circle, Shape::VibrationOff};
+    }
+    if (sprite == "button_link") {
+        return {{0.97f, 0.97f, 0.95f, 0.78f}, 0.5f, Shape::RoundedRect, NONE};
+    }
+    if (sprite == "button_back") {
+        return {{0.95f, 0.55f, 0.20f, 1.0f}, 0.35f, Shape::RoundedRect, Shape::Back};
+    }
+    if (sprite == "bar_back") {
+        return {{0.18f, 0.22f, 0.30f, 0.85f}, 1.0f, Shape::RoundedRect, NONE};
+    }
+    if (sprite == "bar_fill") {
+        return {{0.98f, 0.80f, 0.20f, 1.0f}, 1.0f, Shape::RoundedRect, NONE};
+    }
+    if (sprite == "bar_head" || sprite == "badge") {
+        return {{1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, Shape::Circle, NONE};
+    }
+    if (sprite == "dialog_normal") {
+        return {{0.97f, 0.96f, 0.92f, 1.0f}, 0.12f, Shape::RoundedRect, NONE};
+    }
+    if (sprite == "dialog_epic") {
+        // Light violet: the dark text reads on it.
+        return {{0.84f, 0.76f, 0.98f, 1.0f}, 0.12f, Shape::RoundedRect, NONE};
+    }
+    if (sprite == "stars") {
+        return {{1.0f, 0.84f, 0.25f, 1.0f}, 0.0f, Shape::Stars, NONE};
+    }
+    if (sprite == "hand") {
+        return {{1.0f, 0.85f, 0.72f, 1.0f}, 1.0f, Shape::Hand, NONE};
+    }
+    return {{0.8f, 0.8f, 0.8f, 1.0f}, 0.2f, Shape::RoundedRect, NONE};
+}
+
+// A fixed number from 0 to 1 for particle `i` and a salt, so every burst looks the same.
+float Spread(int i, int salt) {
+    const float x = std::sin(static_cast<float>(i) * 12.9898f + static_cast<float>(salt) * 78.233f);
+    const float scaled = x * 43758.547f;
+    return scaled - std::floor(scaled);
+}
+
+// The colours of the confetti over a win dialog.
+constexpr std::array<glm::vec4, 6> CONFETTI = {
+    glm::vec4(1.0f, 0.36f, 0.36f, 1.0f),  glm::vec4(1.0f, 0.84f, 0.22f, 1.0f),
+    glm::vec4(0.32f, 0.82f, 0.44f, 1.0f), glm::vec4(0.30f, 0.62f, 1.0f, 1.0f),
+    glm::vec4(0.86f, 0.42f, 0.95f, 1.0f), glm::vec4(1.0f, 0.58f, 0.20f, 1.0f)};
+// The sparkle of a window wiped clean: white, gold and bright blue, to stand out on the glass.
+constexpr std::array<glm::vec4, 3> SPARKLE = {glm::vec4(1.0f, 1.0f, 1.0f, 1.0f),
+                                              glm::vec4(1.0f, 0.80f, 0.20f, 1.0f),
+                                              glm::vec4(0.25f, 0.70f, 1.0f, 1.0f)};
+// A burst on the canvas is confetti: it needs longer than a window's sparkle to fall.
+constexpr float CONFETTI_SECONDS = 3.0f;
+constexpr float CONFETTI_SPEED = 1500.0f;  // canvas units a second at the start, at most
+constexpr float CONFETTI_DRAG = 1.8f;      // per second
+constexpr float CONFETTI_FALL = 950.0f;    // canvas units a second squared
+
+}  // namespace
+
+PixelRect ViewIn(int drawableWidth, int drawableHeight) {
+    int w = drawableWidth;
+    int h = w * 16 / 9;
+    if (h > drawableHeight) {
+        h = drawableHeight;
+        w = h * 9 / 16;
+    }
+    return {(drawableWidth - w) / 2, (drawableHeight - h) / 2, std::max(w, 1), std::max(h, 1)};
+}
+
+const Frame& SceneLooks::Compose(Runtime& runtime, const GameObject* camera,
+                                 const GameObject* canvas, int drawableWidth, int drawableHeight) {
+    frame_.drawableWidth = drawableWidth;
+    frame_.drawableHeight = drawableHeight;
+    frame_.view = ViewIn(drawableWidth, drawableHeight);
+    frame_.sky = SKY;
+    frame_.boxes.clear();
+    frame_.canvas.clear();
+    frame_.labels.clear();
+    drawn_.clear();
+    const double time = runtime.Clock().Time();
+
+    frame_.hasScene = camera != nullptr;
+    if (camera != nullptr) {
+        const Camera* lens = camera->GetComponent<Camera>();
+        const float fov = lens != nullptr ? lens->verticalFieldOfView : 60.0f;
+        const float nearPlane = lens != nullptr ? lens->nearPlane : 0.3f;
+        const float farPlane = lens != nullptr ? lens->farPlane : 1000.0f;
+        // The game's z points into the facade, GL's out of the screen: flip it.
+        const glm::mat4 view = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) *
+                               glm::inverse(camera->GetTransform().LocalToWorld());
+        const glm::mat4 projection =
+            glm::perspective(glm::radians(fov), 9.0f / 16.0f, nearPlane, farPlane);
+        frame_.viewProjection = projection * view;
+        cameraPosition_ = camera->GetTransform().Position();
+        AddMeshes(runtime);
+        AddSparkles(time);
+    }
+    frame_.hasCanvas = canvas != nullptr && canvas->ActiveInHierarchy();
+    if (frame_.hasCanvas) {
+        AddCanvas(*canvas, time);
+    }
+    return frame_;
+}
+
+std::vector<SceneLooks::WindowProbe> SceneLooks::ProbeWindows() const {
+    std::vector<WindowProbe> probes;
+    const PixelRect& view = frame_.view;
+    for (const GameObject* object : drawn_) {
+        const MeshRenderer* renderer = object->GetComponent<MeshRenderer>();
+        if (renderer == nullptr || renderer->mesh != "window" ||
+            renderer->CurrentMaterial() == nullptr) {
+            continue;
+        }
+        const glm::vec4 clip =
+            frame_.viewProjection * glm::vec4(object->GetTransform().Position(), 1.0f);
+        if (clip.w <= 0.0f) {
+            continue;
+        }
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        const glm::vec2 pixel(
+            static_cast<float>(view.x) + (ndc.x + 1.0f) * 0.5f * static_cast<float>(view.width),
+            static_cast<float>(view.y) + (1.0f - ndc.y) * 0.5f * static_cast<float>(view.height));
+        if (pixel.x >= 0 && pixel.y >= 0 && pixel.x < static_cast<float>(frame_.drawableWidth) &&
+            pixel.y < static_cast<float>(frame_.drawableHeight)) {
+            probes.push_back({pixel, renderer->CurrentMaterial()->Name()});
+        }
+    }
+    return probes;
+}
+
+void SceneLooks::AddBox(const glm::mat4& model, const glm::vec4& color) {
+    frame_.boxes.push_back({model, color});
+}
+
+void SceneLooks::AddMeshes(Runtime& runtime) {
+    for (GameObject* root : runtime.GetScene().Roots()) {
+        // Buildings far to the side of the camera are out of the 9:16 view: skip them whole.
+        const float aside = std::abs(root->GetTransform().Position().x - cameraPosition_.x);
+        if (root->GetComponent<Canvas>() == nullptr && aside < CULL_DISTANCE) {
+            Scene::ActiveDescendants(*root, drawn_, true);
+        }
+    }
+    const double time = runtime.Clock().Time();
+    for (const GameObject* object : drawn_) {
+        const MeshRenderer* renderer = object->GetComponent<MeshRenderer>();
+        if (renderer == nullptr || !renderer->visible) {
+            continue;
+        }
+        const Material* material = renderer->CurrentMaterial();
+        const glm::mat4 model = object->GetTransform().LocalToWorld();
+        const std::string& mesh = renderer->mesh;
+        glm::vec4 color = material != nullptr ? material->Color() : DefaultColor(mesh);
+        if (mesh == "cleaner") {
+            AddCleaner(*object, model, time);
+        } else if (mesh == "rope") {
+            // The rope's own thickness is under a pixel at a floor's distance; drawn thicker, it
+            // reads as the line the cleaner hangs from.
+            AddBox(glm::scale(glm::translate(model, glm::vec3(0.0f, 0.5f, 0.0f)),
+                              glm::vec3(ROPE_WIDENING, 1.0f, ROPE_WIDENING)),
+                   color);
+        } else if (mesh == "fan") {
+            AddBox(glm::scale(model, glm::vec3(1.0f, 0.18f, 0.08f)), color);
+            AddBox(glm::scale(model, glm::vec3(0.18f, 1.0f, 0.08f)), color);
+            AddBox(glm::scale(model, glm::vec3(0.3f, 0.3f, 0.2f)), color * 0.7f);
+        } else if (mesh == "window") {
+            const float shine = material != nullptr && material->HasFloat("_ShineLocation")
+                                    ? material->GetFloat("_ShineLocation")
+                                    : -1.0f;
+            const float width = material != nullptr ? material->GetFloat("_ShineWidth") : 0.0f;
+            frame_.boxes.push_back({model, color, SurfaceOf(material), shine, width});
+        } else {
+            if (mesh == "tower") {
+                color = glm::vec4(glm::vec3(color) * 0.78f, color.a);
+            }
+            AddBox(model, color);
+        }
+    }
+}
+
+void SceneLooks::AddCleaner(const GameObject& object, const glm::mat4& model, double time) {
+    // The pose comes from the animation state of the figure's nearest animated ancestor.
+    std::string state;
+    double since = 0.0;
+    for (const GameObject* o = &object; o != nullptr; o = o->Parent()) {
+        if (const AnimationPlayer* player = o->GetComponent<AnimationPlayer>()) {
+            state = player->CurrentState();
+            since = time - player->StateStartTime();
+            break;
+        }
+    }
+    float leftArm = 160.0f;  // degrees from hanging down: up, holding the rope
+    float rightArm = 160.0f;
+    float lift = 0.0f;
+    if (state == "rig|silme") {
+        rightArm = 90.0f + 35.0f * static_cast<float>(std::sin(since * 14.0));
+        leftArm = 150.0f;
+    } else if (state == "rig|sevinme") {
+        leftArm = 150.0f + 20.0f * static_cast<float>(std::sin(since * 10.0));
+        rightArm = 150.0f - 20.0f * static_cast<float>(std::sin(since * 10.0));
+        lift = 0.08f * static_cast<float>(std::abs(std::sin(since * 8.0)));
+    }
+    const glm::mat4 base = glm::translate(model, glm::vec3(0.0f, lift, 0.0f));
+    auto part = [&](glm::vec3 at, glm::vec3 size, glm::vec4 color) {
+        AddBox(glm::scale(glm::translate(base, at), size), color);
+    };
+    const glm::vec4 overall{0.15f, 0.40f, 0.80f, 1.0f};
+    const glm::vec4 skin{1.0f, 0.80f, 0.65f, 1.0f};
+    part({0.0f, 0.05f, 0.0f}, {0.62f, 0.8f, 0.38f}, overall);
+    part({0.0f, 0.72f, 0.0f}, {0.42f, 0.42f, 0.42f}, skin);
+    part({0.0f, 0.97f, 0.0f}, {0.48f, 0.14f, 0.48f}, {1.0f, 0.82f, 0.1f, 1.0f});
+    part({-0.16f, -0.6f, 0.0f}, {0.2f, 0.55f, 0.25f}, {0.2f, 0.2f, 0.25f, 1.0f});
+    part({0.16f, -0.6f, 0.0f}, {0.2f, 0.55f, 0.25f}, {0.2f, 0.2f, 0.25f, 1.0f});
+    part({0.45f, -0.35f, 0.0f}, {0.3f, 0.3f, 0.3f}, {0.85f, 0.2f, 0.2f, 1.0f});
+    for (int side = -1; side <= 1; side += 2) {
+        const float angle = glm::radians(side < 0 ? leftArm : rightArm) * static_cast<float>(-side);
+        glm::mat4 arm =
+            glm::translate(base, glm::vec3(0.4f * static_cast<float>(side), 0.38f, 0.0f));
+        arm = glm::rotate(arm, angle, glm::vec3(0.0f, 0.0f, 1.0f));
+        AddBox(glm::scale(glm::translate(arm, glm::vec3(0.0f, -0.3f, 0.0f)),
+                          glm::vec3(0.16f, 0.6f, 0.18f)),
+               skin);
+    }
+}
+
+void SceneLooks::AddSparkles(double time) {
+    for (const GameObject* object : drawn_) {
+        const ParticleSystem* system = object->GetComponent<ParticleSystem>();
+        if (system == nullptr || !system->IsPlaying()) {
+            continue;
+        }
+        const float age = static_cast<float>(time - system->PlayStartTime());
+        const float lifetime = std::max(system->lifetime, 0.01f);
+        if (age < 0.0f || age > lifetime) {
+            continue;
+        }
+        // Sparkles fly out in the facade's plane, slowing down, and shrink away.
+        const glm::vec3 origin = object->GetTransform().Position();
+        const float fade = 1.0f - age / lifetime;
+        const float travel = age * (1.0f - 0.5f * age / lifetime);
+        for (int i = 0; i < system->burstCount; ++i) {
+            const float angle = 6.2831853f * (static_cast<float>(i) + 0.6f * Spread(i, 1)) /
+                                static_cast<float>(std::max(system->burstCount, 1));
+            const float speed = system->speed * (0.55f + 0.6f * Spread(i, 2));
+            const glm::vec3 at =
+                origin + glm::vec3(std::cos(angle), std::sin(angle), 0.0f) * speed * travel;
+            glm::mat4 model = glm::translate(glm::mat4(1.0f), at);
+            model =
+                glm::rotate(model, age * 7.0f + static_cast<float>(i), glm::vec3(0.3f, 0.2f, 1.0f));
+            model = glm::scale(model, glm::vec3((0.11f + 0.07f * Spread(i, 3)) * fade + 0.03f));
+            AddBox(model, SPARKLE[static_cast<std::size_t>(i) % SPARKLE.size()]);
+        }
+    }
+}
+
+void SceneLooks::AddConfetti(const GameObject& object, glm::vec2 origin, double time) {
+    const ParticleSystem& system = *object.GetComponent<ParticleSystem>();
+    const float age = static_cast<float>(time - system.PlayStartTime());
+    if (!system.IsPlaying() || age < 0.0f || age > CONFETTI_SECONDS) {
+        return;
+    }
+    // Thrown upwards in a fan, slowed by the air, then drifting down at the speed the air
+    // allows; each piece flutters by turning its width.
+    const float slowed = (1.0f - std::exp(-CONFETTI_DRAG * age)) / CONFETTI_DRAG;
+    const float fall = CONFETTI_FALL / CONFETTI_DRAG;
+    const float alpha = std::clamp((CONFETTI_SECONDS - age) / 0.6f, 0.0f, 1.0f);
+    for (int i = 0; i < system.burstCount; ++i) {
+        const float angle = 1.5707963f + (Spread(i, 4) - 0.5f) * 1.9f;
+        const float speed = CONFETTI_SPEED * (0.45f + 0.55f * Spread(i, 5));
+        const glm::vec2 velocity = glm::vec2(std::cos(angle), std::sin(angle)) * speed;
+        const glm::vec2 at =
+            origin + glm::vec2(velocity.x * slowed, (velocity.y + fall) * slowed - fall * age);
+        const float flutter =
+            std::abs(std::cos(age * (4.0f + 6.0f * Spread(i, 6)) + 7.0f * Spread(i, 7)));
+        const glm::vec2 half{(6.0f + 8.0f * Spread(i, 8)) * (0.25f + 0.75f * flutter),
+                             9.0f + 8.0f * Spread(i, 9)};
+        glm::vec4 color = CONFETTI[static_cast<std::size_t>(i) % CONFETTI.size()];
+        color.a *= alpha;
+        AddShape(Shape::RoundedRect, at, half, color, 3.0f);
+    }
+}
+
+void SceneLooks::AddShape(Shape shape, glm::vec2 centre, glm::vec2 half, glm::vec4 color,
+                          float radius, float fill) {
+    CanvasItem item;
+    item.shape = shape;
+    item.centre = centre;
+    item.half = half;
+    item.color = color;
+    item.radius = std::min(radius, std::min(half.x, half.y));
+    item.fill = fill;
+    frame_.canvas.push_back(item);
+}
+
+void SceneLooks::AddCanvas(const GameObject& canvas, double time) {
+    for (const GameObject* object : Scene::ActiveDescendants(canvas)) {
+        const CanvasPlacement place = PlaceOnCanvas(*object);
+        if (object->GetComponent<ParticleSystem>() != nullptr) {
+            AddConfetti(*object, place.position, time);
+        }
+        if (const Image* image = object->GetComponent<Image>()) {
+            AddImage(*object, place.position, image->size * 0.5f * place.scale);
+        }
+        if (object->GetComponent<Text>() != nullptr) {
+            AddLabel(*object, place.position, std::min(place.scale.x, place.scale.y));
+        }
+    }
+}
+
+void SceneLooks::AddImage(const GameObject& object, glm::vec2 centre, glm::vec2 half) {
+    const Image& image = *object.GetComponent<Image>();
+    if (half.x <= 0.0f || half.y <= 0.0f) {
+        return;
+    }
+    const SpriteLook look = LookOfSprite(image.sprite);
+    const glm::vec4 color = look.color * image.color;
+    const float radius = look.radius * std::min(half.x, half.y);
+    // A soft shadow under buttons and panels gives them some depth.
+    if (look.color.a > 0.9f && image.sprite != "bar_fill") {
+        AddShape(look.shape, centre + glm::vec2(0.0f, -8.0f), half,
+                 {0.0f, 0.0f, 0.0f, 0.22f * color.a}, radius, image.fillAmount);
+    }
+    AddShape(look.shape, centre, half, color, radius, image.fillAmount);
+    if (look.symbol != Shape::RoundedRect) {
+        // The play triangle fills more of its button than the switches' and Back's symbols,
+        // whose shapes keep inside half their box. An "off" switch is struck through, which
+        // says so without relying on the colour.
+        const float share = look.symbol == Shape::Play ? 0.6f : 1.05f;
+        AddShape(look.symbol, centre, half * share, {1.0f, 1.0f, 1.0f, color.a}, 0.0f);
+    }
+}
+
+void SceneLooks::AddLabel(const GameObject& object, glm::vec2 centre, float scale) {
+    const Text& label = *object.GetComponent<Text>();
+    if (label.text.empty() || scale <= 0.0f) {
+        return;
+    }
+    const float pixelsPerUnit = static_cast<float>(frame_.view.width) / CANVAS_WIDTH;
+    CanvasItem item;
+    item.shape = Shape::Label;
+    item.centre = centre;
+    item.color = label.color;
+    item.label = static_cast<int>(frame_.labels.size());
+    item.pixelSize = std::clamp(static_cast<int>(label.fontSize * scale * pixelsPerUnit), 6, 200);
+    frame_.labels.push_back(label.text);
+    frame_.canvas.push_back(item);
+}
+
+}  // namespace telvanor::render
