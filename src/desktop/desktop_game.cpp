@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "desktop/desktop_services.h"
-#include "desktop/gl_renderer.h"
 #include "desktop/gl_window.h"
 #include "desktop/headless_shot.h"
 #include "desktop/sdl_audio.h"
 #include "desktop/sdl_device.h"
 #include "desktop/sdl_input.h"
+#include "desktop/sdl_text.h"
+#include "gl/gl_renderer.h"
 #include "levels/floors_file.h"
 #include "platform/game_object.h"
 #include "platform/platform.h"
@@ -93,7 +94,9 @@ class Game {
         renderer_->Draw(looks_.Compose(runtime_, scene_.mainCamera, scene_.canvas, width, height));
     }
 
-    void MakeRenderer() { renderer_ = std::make_unique<GlRenderer>(); }
+    void MakeRenderer() {
+        renderer_ = std::make_unique<GlRenderer>(std::make_unique<SdlTextRasteriser>());
+    }
     SdlInput& GetInput() { return input_; }
     SdlDevice& GetDevice() { return device_; }
     Runtime& GetRuntime() { return runtime_; }

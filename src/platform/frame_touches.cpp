@@ -22,10 +22,10 @@ void FrameTouches::BeginFrame() {
     }
     touches_ = std::move(next);
     starts_ = std::move(starts);
-    const std::vector<PendingSwipe> lifting = std::move(pendingSwipes_);
-    pendingSwipes_.clear();
-    for (const PendingSwipe& swipe : lifting) {
-        Put(swipe.fingerId, TouchPhase::Ended, swipe.end);
+    const std::vector<Held> held = std::move(held_);
+    held_.clear();
+    for (const Held& later : held) {
+        Put(later.fingerId, later.phase, later.position);
     }
 }
 
@@ -33,17 +33,27 @@ void FrameTouches::Put(int fingerId, TouchPhase phase, glm::vec2 position) {
     auto it = std::find_if(touches_.begin(), touches_.end(),
                            [fingerId](const Touch& t) { return t.fingerId == fingerId; });
     if (it == touches_.end()) {
-        if (phase == TouchPhase::Moved || phase == TouchPhase::Stationary) {
+        if (phase != TouchPhase::Began) {
             return;  // a finger we never saw go down
         }
         touches_.push_back({fingerId, phase, position});
         starts_.push_back(position);
         return;
     }
-    // Began and Ended in one frame: keep the Began visible by lifting the finger next frame
-    // would be better, but a tap that short is still a tap at one place.
-    if (it->phase == TouchPhase::Began && phase == TouchPhase::Moved) {
-        it->position = position;
+    if (it->phase == TouchPhase::Ended || it->phase == TouchPhase::Cancelled) {
+        held_.push_back({fingerId, phase, position});  // down again after this frame's lift
+        return;
+    }
+    if (it->phase == TouchPhase::Began) {
+        // Down this frame: what it does next shows next frame; a later event replaces a held
+        // move, and a lift stays a lift.
+        auto held = std::find_if(held_.begin(), held_.end(),
+                                 [fingerId](const Held& h) { return h.fingerId == fingerId; });
+        if (held == held_.end()) {
+            held_.push_back({fingerId, phase, position});
+        } else if (held->phase == TouchPhase::Moved) {
+            *held = {fingerId, phase, position};
+        }
         return;
     }
     it->phase = phase;
@@ -52,7 +62,7 @@ void FrameTouches::Put(int fingerId, TouchPhase phase, glm::vec2 position) {
 
 void FrameTouches::QueueSwipe(int fingerId, glm::vec2 from, glm::vec2 to) {
     Put(fingerId, TouchPhase::Began, from);
-    pendingSwipes_.push_back({fingerId, to});
+    Put(fingerId, TouchPhase::Ended, to);
     swipeFingers_.push_back(fingerId);
 }
 

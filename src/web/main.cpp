@@ -11,18 +11,20 @@
 #include <memory>
 #include <string>
 
+#include "gl/gl_renderer.h"
 #include "platform/random.h"
 #include "platform/recording_services.h"
 #include "platform/wall_clock.h"
+#include "render/scene_looks.h"
 #include "web/browser_storage.h"
 #include "web/browser_transport.h"
+#include "web/stb_text.h"
 #include "web/web_audio.h"
 #include "web/web_device.h"
 #include "web/web_game.h"
 #include "web/web_notifications.h"
 #include "web/web_outbox.h"
 #include "web/web_preference_store.h"
-#include "web/web_renderer.h"
 #include "web/web_sender.h"
 
 namespace {
@@ -31,6 +33,7 @@ using namespace telvanor;
 
 constexpr const char* CANVAS = "#canvas";
 constexpr const char* FLOORS_FILE = "/data/floors.txt";
+constexpr const char* FONT_FILE = "/data/DejaVuSans-Bold.ttf";
 
 // What settings.json beside the page said, as the page checked it (index.html).
 // clang-format off
@@ -82,7 +85,8 @@ struct Page {
     Platform platform{input,  audio,     device,      log,    preferences,  clock,
                       random, analytics, attribution, social, notifications};
     WebGame game{platform, input};
-    std::unique_ptr<WebRenderer> renderer;
+    render::SceneLooks looks;
+    std::unique_ptr<GlRenderer> renderer;
     double start = emscripten_get_now() / 1000.0;
     double lastTime = 0.0;
     std::int64_t frames = 0;
@@ -176,12 +180,14 @@ void Frame() {
     int height = 0;
     emscripten_get_canvas_element_size(CANVAS, &width, &height);
     const float ratio = static_cast<float>(emscripten_get_device_pixel_ratio());
-    const WebInput::View view = WebRenderer::ViewIn(width, height);
-    page->input.SetView(view, ratio);
+    const render::PixelRect view = render::ViewIn(width, height);
+    page->input.SetView({view.x, view.y, view.width, view.height}, ratio);
     // Game time is real time, never going back.
     page->lastTime = std::max(page->lastTime, emscripten_get_now() / 1000.0 - page->start);
     page->game.Frame(page->lastTime);
-    page->renderer->Draw(page->game, width, height);
+    const GameScene& scene = page->game.Scene();
+    page->renderer->Draw(page->looks.Compose(page->game.GetRuntime(), scene.mainCamera,
+                                             scene.canvas, width, height));
     ++page->frames;
 
     if (page->outbox.Count() != page->outboxCount) {
@@ -255,7 +261,8 @@ int main() {
         return 1;
     }
     try {
-        page->renderer = std::make_unique<WebRenderer>();
+        page->renderer =
+            std::make_unique<GlRenderer>(std::make_unique<StbTextRasteriser>(FONT_FILE));
     } catch (const std::exception& e) {
         telvanor_notice((std::string("The game cannot draw: ") + e.what()).c_str());
         return 1;

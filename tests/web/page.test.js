@@ -206,8 +206,14 @@ test("a tap on Play starts floor 1", async function () {
 test("floor 1 is finished by the solver's swipes and floor 2 starts", async function () {
   for (const letter of wayOf(1)) {
     await waitReady();
+    const before = await dump();
     await swipeWay(letter);
     await sleep(100);
+    if (process.env.TELVANOR_DEBUG) {
+      const after = await dump();
+      console.log(letter, JSON.stringify(before.cleaner), JSON.stringify(after.cleaner),
+                  await page.evaluate(function () { return window.telvanor.frames(); }));
+    }
   }
   const won = await waitFor("floor 1 finished", function (s) {
     return s.prefs.floor1 === 1 && (s.dialog.visible ? s.dialog.scale > 0.99 : ready(s));
