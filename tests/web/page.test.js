@@ -1,13 +1,15 @@
 // The browser page in Debian's chromium, headless, driven by puppeteer-core with touch
-// emulation: the page is served from build/web/page (scripts/web --build-only makes it) by
-// python3's http.server on loopback. The tests run in order on one page, as a player goes on:
-// load, Play, floor 1 by swipes, a reload, a swipe ending on Back, offline play, a picture.
+// emulation: the page is served from build/web/page (scripts/web --build-only makes it) on
+// loopback by a small server of the test's own, which also plays the analytics collector
+// (settings.json names it). The tests run in order on one page, as a player goes on: load,
+// Play, floor 1 by swipes, a reload, a swipe ending on Back, the events at the collector,
+// offline play, a picture; then a browser that refuses storage.
 "use strict";
 
 const {test, before, after} = require("node:test");
 const assert = require("node:assert/strict");
-const {spawn} = require("node:child_process");
 const fs = require("node:fs");
+const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
 const puppeteer = require("puppeteer-core");
@@ -27,24 +29,76 @@ let browser;
 let page;
 let userDataDir;
 
-// Serves the page on an ephemeral loopback port; resolves with its address.
+const TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+               ".json": "application/json", ".webmanifest": "application/manifest+json",
+               ".png": "image/png", ".data": "application/octet-stream"};
+// What reached the collector: every event of every batch, and how it came.
+const collected = [];
+// While refusing, the collector answers 503 and keeps the ids it refused.
+const collector = {refusing: false, refused: []};
+const sockets = new Set();
+
+// Serves the page's files and the collector on an ephemeral loopback port; resolves with the
+// page's address.
 function serve() {
-  return new Promise(function (resolve, reject) {
-    server = spawn("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-                               "--directory", PAGE_DIR], {stdio: ["ignore", "pipe", "pipe"]});
-    const timer = setTimeout(function () { reject(new Error("http.server did not start")); },
-                             10000);
-    server.stdout.on("data", function (chunk) {
-      const found = /port (\d+)/.exec(String(chunk));
-      if (found) {
-        clearTimeout(timer);
-        resolve("http://127.0.0.1:" + found[1] + "/");
-      }
+  server = http.createServer(function (request, response) {
+    const url = new URL(request.url, "http://127.0.0.1");
+    if (request.method === "POST" && url.pathname === "/collect") {
+      let body = "";
+      request.on("data", function (chunk) { body += chunk; });
+      request.on("end", function () {
+        let events;
+        try {
+          events = JSON.parse(body).events;
+        } catch (e) {
+          response.writeHead(400);
+          response.end();
+          return;
+        }
+        for (const event of events) {
+          if (collector.refusing) {
+            collector.refused.push(event.id);
+          } else {
+            collected.push({event: event, type: request.headers["content-type"]});
+          }
+        }
+        response.writeHead(collector.refusing ? 503 : 200);
+        response.end();
+      });
+      return;
+    }
+    if (url.pathname === "/settings.json") {
+      response.writeHead(200, {"Content-Type": "application/json"});
+      response.end(JSON.stringify({analytics: {collector: address + "collect"}}));
+      return;
+    }
+    const name = url.pathname === "/" ? "index.html" : url.pathname.slice(1);
+    const file = path.join(PAGE_DIR, path.normalize(name));
+    if (!file.startsWith(PAGE_DIR + path.sep) || !fs.existsSync(file)) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, {"Content-Type": TYPES[path.extname(file)] || "text/plain"});
+    response.end(fs.readFileSync(file));
+  });
+  server.on("connection", function (socket) {
+    sockets.add(socket);
+    socket.on("close", function () { sockets.delete(socket); });
+  });
+  return new Promise(function (resolve) {
+    server.listen(0, "127.0.0.1", function () {
+      address = "http://127.0.0.1:" + server.address().port + "/";
+      resolve(address);
     });
-    server.on("exit", function (code) {
-      clearTimeout(timer);
-      reject(new Error("http.server exited with " + code));
-    });
+  });
+}
+
+// The network cut: the server stops and every connection to it drops.
+function stopServing() {
+  return new Promise(function (resolve) {
+    server.close(resolve);
+    for (const socket of sockets) socket.destroy();
   });
 }
 
@@ -82,16 +136,17 @@ async function tap(point) {
   await sleep(60);
 }
 
-// A finger drawn from `from` to `to` over a few frames, as a player swipes.
+// A finger drawn from `from` to `to` quickly, as a player swipes (well inside the half second
+// a swipe may take, however slowly the test's messages reach the browser).
 async function swipe(from, to) {
+  const started = Date.now();
   await page.touchscreen.touchStart(from.x, from.y);
-  await sleep(40);
-  for (let step = 1; step <= 5; ++step) {
-    await page.touchscreen.touchMove(from.x + (to.x - from.x) * step / 5,
-                                     from.y + (to.y - from.y) * step / 5);
-    await sleep(20);
-  }
+  await sleep(30);
+  await page.touchscreen.touchMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+  await page.touchscreen.touchMove(to.x, to.y);
   await page.touchscreen.touchEnd();
+  const took = Date.now() - started;
+  assert.ok(took < 400, "the swipe took " + took + " ms to reach the browser");
   await sleep(40);
 }
 
@@ -175,7 +230,7 @@ before(async function () {
 
 after(async function () {
   if (browser) await browser.close();
-  if (server && server.exitCode === null) server.kill();
+  if (server && server.listening) await stopServing();
   if (userDataDir) fs.rmSync(userDataDir, {recursive: true, force: true});
 });
 
@@ -265,6 +320,51 @@ test("a swipe that ends on Back does not press it; a tap does", async function (
   await waitFor("the home screen after Back", function (s) { return s.screen === "home"; }, 10);
 });
 
+test("the game's events reach the collector; refused ones wait, and leave as a beacon",
+     async function () {
+  const until = Date.now() + 15000;
+  while (collected.length === 0 && Date.now() < until) await sleep(100);
+  assert.ok(collected.length > 0, "no event reached the collector");
+  const first = collected[0].event;
+  for (const key of ["id", "session", "service", "kind", "name", "value", "params", "time"]) {
+    assert.ok(key in first, "an event without " + key);
+  }
+  assert.ok(collected.some(function (c) {
+    return c.event.service === "analytics" && c.event.kind === "progression";
+  }), "no progression event");
+
+  // The collector refuses: the events of a Play wait in the page.
+  collector.refusing = true;
+  const seen = collected.length;
+  await tap(await playWhenShown());
+  await waitFor("the game", function (s) { return s.screen === "game"; }, 10);
+  await sleep(1500);
+  const refused = collector.refused.slice();
+  assert.ok(refused.length > 0, "nothing was sent while the collector refused");
+  assert.equal(collected.length, seen, "a refused batch counted as delivered");
+  // The page goes away: the waiting events leave as a beacon.
+  await page.evaluate(function () {
+    window.__beacons = [];
+    const send = navigator.sendBeacon.bind(navigator);
+    navigator.sendBeacon = function (url, body) {
+      window.__beacons.push(String(url));
+      return send(url, body);
+    };
+    window.dispatchEvent(new PageTransitionEvent("pagehide", {persisted: false}));
+  });
+  const beacons = await page.evaluate(function () { return window.__beacons; });
+  assert.deepEqual(beacons, [address + "collect"]);
+  // Accepted again: every refused event arrives in the end.
+  collector.refusing = false;
+  const end = Date.now() + 20000;
+  const arrived = function () {
+    const ids = new Set(collected.map(function (c) { return c.event.id; }));
+    return refused.every(function (id) { return ids.has(id); });
+  };
+  while (!arrived() && Date.now() < end) await sleep(200);
+  assert.ok(arrived(), "refused events never arrived");
+});
+
 test("after the first visit the game plays with the network cut", async function () {
   await page.waitForFunction(function () {
     return navigator.serviceWorker.controller !== null ||
@@ -272,8 +372,7 @@ test("after the first visit the game plays with the network cut", async function
   }, {timeout: 15000});
   await page.evaluate(function () { return navigator.serviceWorker.ready; });
   await sleep(500);
-  server.kill();
-  await new Promise(function (resolve) { server.once("exit", resolve); });
+  await stopServing();
   await page.setOfflineMode(true);
   try {
     await open();
@@ -307,4 +406,35 @@ test("a screenshot shows the game, not a blank page", async function () {
     return seen.size;
   });
   assert.ok(colours >= 20, "only " + colours + " colours drawn");
+});
+
+test("a browser that refuses storage says so once and the game goes on", async function () {
+  await serve();  // the network is back for a new visitor
+  const context = await browser.createBrowserContext();
+  const refusing = await context.newPage();
+  await refusing.emulate({viewport: VIEW, userAgent: await browser.userAgent()});
+  await refusing.evaluateOnNewDocument(function () {
+    Storage.prototype.setItem = function () {
+      throw new DOMException("the quota is exceeded", "QuotaExceededError");
+    };
+  });
+  const main = page;
+  page = refusing;
+  try {
+    await open();
+    await tap(await playWhenShown());
+    const state = await waitFor("floor 1 in play", function (s) {
+      return s.screen === "game" && s.floor.number === 1;
+    }, 15);
+    assert.equal(state.prefs.currentFloor, 1, "the game keeps its progress in memory");
+    const notice = await page.evaluate(function () {
+      const element = document.getElementById("notice");
+      return {text: element.textContent, shown: getComputedStyle(element).display !== "none"};
+    });
+    assert.ok(notice.shown, "no message");
+    assert.match(notice.text, /cannot be saved.*QuotaExceededError.*without saving/);
+  } finally {
+    page = main;
+    await context.close();
+  }
 });
