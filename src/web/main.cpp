@@ -52,6 +52,13 @@ EM_JS(void, telvanor_notice, (const char* text), {
 });
 // clang-format on
 
+// The moment the first frame was drawn, in the page's clock, for the page's figures.
+// clang-format off
+EM_JS(void, telvanor_first_frame, (), {
+    Module["telvanorFirstFrame"] = performance.now();
+});
+// clang-format on
+
 std::string Setting(const char* name) {
     char* value = telvanor_setting(name);
     std::string text(value);
@@ -91,6 +98,10 @@ struct Page {
     double lastTime = 0.0;
     std::int64_t frames = 0;
     std::int64_t outboxCount = -1;
+    // The time the page's own work of each frame takes (game, looks, GL calls), summed since
+    // the figures were last read.
+    double workSeconds = 0.0;
+    std::int64_t workFrames = 0;
 };
 
 Page* page = nullptr;
@@ -183,12 +194,18 @@ void Frame() {
     const render::PixelRect view = render::ViewIn(width, height);
     page->input.SetView({view.x, view.y, view.width, view.height}, ratio);
     // Game time is real time, never going back.
-    page->lastTime = std::max(page->lastTime, emscripten_get_now() / 1000.0 - page->start);
+    const double began = emscripten_get_now() / 1000.0;
+    page->lastTime = std::max(page->lastTime, began - page->start);
     page->game.Frame(page->lastTime);
     const GameScene& scene = page->game.Scene();
     page->renderer->Draw(page->looks.Compose(page->game.GetRuntime(), scene.mainCamera,
                                              scene.canvas, width, height));
+    if (page->frames == 0) {
+        telvanor_first_frame();
+    }
     ++page->frames;
+    page->workSeconds += emscripten_get_now() / 1000.0 - began;
+    ++page->workFrames;
 
     if (page->outbox.Count() != page->outboxCount) {
         page->outboxCount = page->outbox.Count();
@@ -235,6 +252,17 @@ EMSCRIPTEN_KEEPALIVE char* telvanor_dump() {
 
 EMSCRIPTEN_KEEPALIVE double telvanor_frames() {
     return page == nullptr ? 0.0 : static_cast<double>(page->frames);
+}
+
+// Milliseconds of the page's own work a frame, on average since the last call.
+EMSCRIPTEN_KEEPALIVE double telvanor_frame_work() {
+    if (page == nullptr || page->workFrames == 0) {
+        return 0.0;
+    }
+    const double mean = page->workSeconds * 1000.0 / static_cast<double>(page->workFrames);
+    page->workSeconds = 0.0;
+    page->workFrames = 0;
+    return mean;
 }
 
 // The page is going away (pagehide): the reminder is set from now, the oldest events leave

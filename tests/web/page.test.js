@@ -9,98 +9,21 @@
 const {test, before, after} = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
-const http = require("node:http");
-const os = require("node:os");
 const path = require("node:path");
-const puppeteer = require("puppeteer-core");
+const {ROOT, PAGE_DIR, PageServer, launchChromium} = require("./harness.js");
 
-const ROOT = path.resolve(__dirname, "../..");
-const PAGE_DIR = process.env.TELVANOR_PAGE_DIR || path.join(ROOT, "build/web/page");
-const CHROMIUM = process.env.TELVANOR_CHROMIUM || "/usr/bin/chromium";
 const SHOTS = process.env.TELVANOR_SHOTS || path.join(ROOT, "build/web/shots");
 // A phone in portrait: 360 x 640 CSS pixels at a pixel ratio of 2.
 const VIEW = {width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
 const CANVAS_WIDTH = 1080;
 const CANVAS_HEIGHT = 1920;
 
-let server;
+const server = new PageServer();
+const collector = server.collector;
+const collected = collector.collected;
 let address;
 let browser;
 let page;
-let userDataDir;
-
-const TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-               ".json": "application/json", ".webmanifest": "application/manifest+json",
-               ".png": "image/png", ".data": "application/octet-stream"};
-// What reached the collector: every event of every batch, and how it came.
-const collected = [];
-// While refusing, the collector answers 503 and keeps the ids it refused.
-const collector = {refusing: false, refused: []};
-const sockets = new Set();
-
-// Serves the page's files and the collector on an ephemeral loopback port; resolves with the
-// page's address.
-function serve() {
-  server = http.createServer(function (request, response) {
-    const url = new URL(request.url, "http://127.0.0.1");
-    if (request.method === "POST" && url.pathname === "/collect") {
-      let body = "";
-      request.on("data", function (chunk) { body += chunk; });
-      request.on("end", function () {
-        let events;
-        try {
-          events = JSON.parse(body).events;
-        } catch (e) {
-          response.writeHead(400);
-          response.end();
-          return;
-        }
-        for (const event of events) {
-          if (collector.refusing) {
-            collector.refused.push(event.id);
-          } else {
-            collected.push({event: event, type: request.headers["content-type"]});
-          }
-        }
-        response.writeHead(collector.refusing ? 503 : 200);
-        response.end();
-      });
-      return;
-    }
-    if (url.pathname === "/settings.json") {
-      response.writeHead(200, {"Content-Type": "application/json"});
-      response.end(JSON.stringify({analytics: {collector: address + "collect"}}));
-      return;
-    }
-    const name = url.pathname === "/" ? "index.html" : url.pathname.slice(1);
-    const file = path.join(PAGE_DIR, path.normalize(name));
-    if (!file.startsWith(PAGE_DIR + path.sep) || !fs.existsSync(file)) {
-      response.writeHead(404);
-      response.end();
-      return;
-    }
-    response.writeHead(200, {"Content-Type": TYPES[path.extname(file)] || "text/plain"});
-    response.end(fs.readFileSync(file));
-  });
-  server.on("connection", function (socket) {
-    sockets.add(socket);
-    socket.on("close", function () { sockets.delete(socket); });
-  });
-  return new Promise(function (resolve) {
-    server.listen(0, "127.0.0.1", function () {
-      address = "http://127.0.0.1:" + server.address().port + "/";
-      resolve(address);
-    });
-  });
-}
-
-// The network cut: the server stops and every connection to it drops.
-function stopServing() {
-  return new Promise(function (resolve) {
-    server.close(resolve);
-    for (const socket of sockets) socket.destroy();
-  });
-}
 
 function sleep(ms) {
   return new Promise(function (resolve) { setTimeout(resolve, ms); });
@@ -214,15 +137,8 @@ before(async function () {
   assert.ok(fs.existsSync(path.join(PAGE_DIR, "telvanor.wasm")),
             "no page in " + PAGE_DIR + ": scripts/web --build-only builds it");
   fs.mkdirSync(SHOTS, {recursive: true});
-  address = await serve();
-  userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "telvanor-chromium-"));
-  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-                "--user-data-dir=" + userDataDir];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  browser = await puppeteer.launch({executablePath: CHROMIUM, headless: true, args: args,
-                                    userDataDir: userDataDir});
+  address = await server.start();
+  browser = await launchChromium();
   page = await browser.newPage();
   page.on("pageerror", function (error) { console.error("page error:", error.message); });
   await page.emulate({viewport: VIEW, userAgent: await browser.userAgent()});
@@ -230,8 +146,7 @@ before(async function () {
 
 after(async function () {
   if (browser) await browser.close();
-  if (server && server.listening) await stopServing();
-  if (userDataDir) fs.rmSync(userDataDir, {recursive: true, force: true});
+  await server.stop();
 });
 
 test("the page loads and draws the home screen", async function () {
@@ -372,7 +287,7 @@ test("after the first visit the game plays with the network cut", async function
   }, {timeout: 15000});
   await page.evaluate(function () { return navigator.serviceWorker.ready; });
   await sleep(500);
-  await stopServing();
+  await server.stop();
   await page.setOfflineMode(true);
   try {
     await open();
@@ -409,7 +324,7 @@ test("a screenshot shows the game, not a blank page", async function () {
 });
 
 test("a browser that refuses storage says so once and the game goes on", async function () {
-  await serve();  // the network is back for a new visitor
+  address = await server.start();  // the network is back, for a new visitor
   const context = await browser.createBrowserContext();
   const refusing = await context.newPage();
   await refusing.emulate({viewport: VIEW, userAgent: await browser.userAgent()});

@@ -123,6 +123,13 @@
     frames: function () {
       const module = window.Module;
       return module && module.telvanorReady ? module._telvanor_frames() : 0;
+    },
+    // For the page's figures: when the first frame was drawn (ms of the page's clock) and the
+    // page's own work a frame (ms, the mean since the last call).
+    timing: function () {
+      const module = window.Module;
+      if (!module || !module.telvanorReady) return null;
+      return {firstFrame: module.telvanorFirstFrame || null, frameWork: module._telvanor_frame_work()};
     }
   };
 
