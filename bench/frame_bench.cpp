@@ -11,9 +11,9 @@
 #include <string>
 
 #include "app/data_files.h"
+#include "core/swipe_controller.h"
 #include "levels/floors_file.h"
 #include "levels/ways_file.h"
-#include "core/swipe_controller.h"
 #include "sim/autopilot.h"
 #include "sim/sim_session.h"
 

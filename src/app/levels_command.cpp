@@ -11,13 +11,13 @@
 
 #include "app/commands.h"
 #include "app/data_files.h"
-#include "rules/start_windows.h"
 #include "levels/floor_check.h"
 #include "levels/floors_file.h"
 #include "levels/generator.h"
 #include "levels/move_graph.h"
 #include "levels/ways_file.h"
 #include "rules/catalogue.h"
+#include "rules/start_windows.h"
 
 namespace telvanor {
 

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <iterator>
 
-#include "rules/start_windows.h"
 #include "rules/catalogue.h"
 #include "rules/slide_rule.h"
+#include "rules/start_windows.h"
 
 namespace telvanor {
 

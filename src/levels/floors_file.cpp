@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "rules/start_windows.h"
 #include "levels/text_lines.h"
 #include "rules/catalogue.h"
+#include "rules/start_windows.h"
 
 namespace telvanor {
 

@@ -4,12 +4,12 @@
 #include <optional>
 #include <stdexcept>
 
-#include "rules/start_windows.h"
 #include "levels/floor_check.h"
 #include "levels/floor_plan.h"
 #include "levels/floor_random.h"
 #include "levels/move_graph.h"
 #include "rules/catalogue.h"
+#include "rules/start_windows.h"
 
 namespace telvanor {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/slide_rule.h"
 #include "platform/input.h"
+#include "rules/slide_rule.h"
 
 namespace telvanor {
 

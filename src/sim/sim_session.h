@@ -12,9 +12,7 @@
 #include <vector>
 
 #include "levels/floor_layout.h"
-#include "scene/scene_builder.h"
 #include "levels/ways_file.h"
-#include "rules/slide_rule.h"
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
@@ -22,6 +20,8 @@
 #include "platform/recording_services.h"
 #include "platform/runtime.h"
 #include "platform/wall_clock.h"
+#include "rules/slide_rule.h"
+#include "scene/scene_builder.h"
 #include "sim/sim_script.h"
 #include "sim/sim_trace.h"
 #include "sim/trace_ports.h"

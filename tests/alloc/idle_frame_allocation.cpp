@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <new>
 
-#include "levels/floors_file.h"
 #include "core/swipe_controller.h"
+#include "levels/floors_file.h"
 #include "sim/autopilot.h"
 #include "sim/sim_session.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "rules/start_windows.h"
-#include "rules/catalogue.h"
 #include "floor_text.h"
+#include "rules/catalogue.h"
+#include "rules/start_windows.h"
 
 namespace telvanor {
 namespace {

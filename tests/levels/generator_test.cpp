@@ -10,13 +10,13 @@
 #include <optional>
 #include <string>
 
-#include "rules/start_windows.h"
 #include "levels/floor_check.h"
 #include "levels/floor_plan.h"
 #include "levels/floors_file.h"
 #include "levels/move_graph.h"
 #include "rules/catalogue.h"
 #include "rules/slide_rule.h"
+#include "rules/start_windows.h"
 
 namespace telvanor {
 namespace {

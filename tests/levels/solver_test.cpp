@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "rules/start_windows.h"
+#include "floor_text.h"
 #include "levels/floor_random.h"
 #include "levels/move_graph.h"
 #include "levels/replay.h"
-#include "floor_text.h"
+#include "rules/start_windows.h"
 
 namespace telvanor {
 namespace {

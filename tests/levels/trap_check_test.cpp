@@ -4,10 +4,10 @@
 
 #include <vector>
 
+#include "floor_text.h"
 #include "levels/move_graph.h"
 #include "levels/replay.h"
 #include "levels/solver.h"
-#include "floor_text.h"
 
 namespace telvanor {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "floor_text.h"
 #include "levels/move_graph.h"
 #include "levels/solver.h"
-#include "floor_text.h"
 
 namespace telvanor {
 namespace {
