@@ -48,9 +48,7 @@ EM_JS(void, telvanor_open_url, (const char* address), {
         console.warn("telvanor: not opened, not a web address: " + url);
         return;
     }
-    const opened = window.open(url, "_blank", "noopener,noreferrer");
-    Module["telvanorOpened"] = (Module["telvanorOpened"] || []).concat([url]);
-    if (!opened) console.log("telvanor: opened " + url);
+    window.open(url, "_blank", "noopener,noreferrer");
 });
 // clang-format on
 

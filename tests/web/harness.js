@@ -18,7 +18,7 @@ const TYPES = {".html": "text/html", ".js": "text/javascript", ".wasm": "applica
                ".png": "image/png", ".data": "application/octet-stream"};
 
 // Serves PAGE_DIR on an ephemeral loopback port, with settings.json naming the server's own
-// /collect as the collector. `collector.collected` gets every event accepted; while
+// /collect as the collector and the server as the privacy page's site. `collector.collected` gets every event accepted; while
 // `collector.refusing`, batches are answered 503 and their ids kept in `collector.refused`.
 class PageServer {
   constructor() {
@@ -61,7 +61,9 @@ class PageServer {
     }
     if (url.pathname === "/settings.json") {
       response.writeHead(200, {"Content-Type": "application/json"});
-      response.end(JSON.stringify({analytics: {collector: this.address + "collect"}}));
+      // The privacy page on loopback too, so its new tab reaches nothing outside.
+      response.end(JSON.stringify({analytics: {collector: this.address + "collect"},
+                                   privacy: {baseAddress: this.address.replace(/\/$/, "")}}));
       return;
     }
     const name = url.pathname === "/" ? "index.html" : url.pathname.slice(1);

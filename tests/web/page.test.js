@@ -211,6 +211,72 @@ test("a reload keeps the progress", async function () {
   assert.equal(after.currentFloor, 2);
 });
 
+// A button of the home screen once it has slid in: its place as CSS pixels.
+async function homeButton(name, x) {
+  let y = null;
+  await waitFor(name + " in place", function (s) {
+    const now = s.buttons[name].y;
+    const settled = s.screen === "home" && s.buttons[name].active && y !== null &&
+                    Math.abs(now - y) < 0.5;
+    y = now;
+    return settled;
+  }, 15);
+  return cssOf(x, y);
+}
+
+test("the switches turn sound and vibration off and on; the privacy page opens in a new tab",
+     async function () {
+  await tap(await homeButton("soundBtn", 170));
+  let state = await waitFor("sound off", function (s) { return s.switches.sound === "off"; }, 5);
+  assert.equal(state.prefs.sound, 0);
+  await tap(await homeButton("vibratoBtn", -170));
+  state = await waitFor("vibration off", function (s) { return s.switches.vibration === "off"; },
+                        5);
+  assert.equal(state.prefs.haptic, 0);
+  await tap(await homeButton("soundBtn", 170));
+  await tap(await homeButton("vibratoBtn", -170));
+  state = await waitFor("both on again", function (s) {
+    return s.switches.sound === "on" && s.switches.vibration === "on";
+  }, 5);
+  assert.equal(state.prefs.sound, 1);
+
+  const opened = new Promise(function (resolve) {
+    browser.once("targetcreated", function (target) { resolve(target); });
+  });
+  await tap(await homeButton("privacyBtn", 0));
+  const target = await Promise.race([opened, sleep(5000).then(function () { return null; })]);
+  assert.ok(target, "no new tab opened");
+  assert.ok(target.url().startsWith(address), target.url());
+  assert.match(target.url(), /privacy/i);
+  const tab = await target.page();
+  if (tab) await tab.close();
+  assert.equal((await dump()).screen, "home", "the game stays where it was");
+});
+
+test("a hidden tab pauses the game: the reminder is refused and logged, as leaving the app",
+     async function () {
+  const logged = [];
+  const listen = function (message) { logged.push(message.text()); };
+  page.on("console", listen);
+  try {
+    await page.evaluate(function () {
+      Object.defineProperty(document, "hidden", {configurable: true, get: function () { return true; }});
+      Object.defineProperty(document, "visibilityState", {configurable: true, get: function () { return "hidden"; }});
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    await sleep(300);
+    assert.ok(logged.some(function (line) { return line.startsWith("Bildirim kurulamadı: "); }),
+              "no refused reminder in the log: " + JSON.stringify(logged));
+  } finally {
+    page.off("console", listen);
+    await page.evaluate(function () {
+      delete document.hidden;
+      delete document.visibilityState;
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+  }
+});
+
 test("a swipe that ends on Back does not press it; a tap does", async function () {
   await tap(await playWhenShown());
   let state = await waitFor("floor 2 in play", function (s) {
