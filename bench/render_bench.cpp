@@ -13,8 +13,9 @@
 #include <sstream>
 
 #include "app/data_files.h"
-#include "desktop/gl_renderer.h"
 #include "desktop/gl_window.h"
+#include "desktop/sdl_text.h"
+#include "gl/gl_renderer.h"
 #include "platform/game_object.h"
 #include "render/scene_looks.h"
 #include "sim/autopilot.h"
@@ -42,7 +43,7 @@ struct Rendered {
             state.SkipWithError(why.str().c_str());
             return;
         }
-        renderer = std::make_unique<GlRenderer>();
+        renderer = std::make_unique<GlRenderer>(std::make_unique<SdlTextRasteriser>());
         SimOptions options;
         options.floors = ShippedFloorLayouts();
         options.now = 1709294400;

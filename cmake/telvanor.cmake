@@ -17,13 +17,15 @@ endfunction()
 
 # A static library made of every .cpp under the given source folders, except main.cpp.
 #
-#   telvanor_library(NAME FOLDERS folder... [USES folder...])
+#   telvanor_library(NAME FOLDERS folder... [USES folder...] [ONLY file...])
 #
+# ONLY keeps just the named files (paths under src/) of those folders: the browser build takes
+# the parts of a layer that need nothing it lacks.
 # The library's code sees only its own folders and the folders it USES, through an include
 # root of its own that links just those folders of src/: an include of a higher layer does
 # not compile. docs/game.md has the order of the layers.
 function(telvanor_library name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FOLDERS;USES")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FOLDERS;USES;ONLY")
     set(sources)
     set(root ${CMAKE_BINARY_DIR}/layers/${name})
     file(REMOVE_RECURSE ${root})
@@ -37,6 +39,17 @@ function(telvanor_library name)
         list(APPEND sources ${found})
     endforeach()
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    if(arg_ONLY)
+        set(kept)
+        foreach(file IN LISTS arg_ONLY)
+            list(FIND sources ${CMAKE_SOURCE_DIR}/src/${file} found_at)
+            if(found_at EQUAL -1)
+                message(FATAL_ERROR "${name}: no src/${file} in its folders")
+            endif()
+            list(APPEND kept ${CMAKE_SOURCE_DIR}/src/${file})
+        endforeach()
+        set(sources ${kept})
+    endif()
     if(NOT sources)
         # A layer whose folders hold no code yet still links as an empty library.
         set(empty ${CMAKE_BINARY_DIR}/generated/${name}_empty.cpp)
@@ -51,4 +64,30 @@ endfunction()
 # Executables above every layer (the command, tests, benchmarks, fuzzers) see all of src/.
 function(telvanor_sees_everything target)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+endfunction()
+
+# The browser's game, storage and delivery rules (src/web without what needs a browser), over
+# the library that gives it the dump writer: the browser build's and the native tests' alike.
+function(telvanor_web_core dump_library)
+    telvanor_library(telvanor_web_core FOLDERS web
+                     USES platform rules levels core floor cleaner ui services scene sim
+                     ONLY web/web_preference_store.cpp web/web_outbox.cpp web/web_sender.cpp
+                          web/web_input.cpp web/web_game.cpp)
+    target_link_libraries(telvanor_web_core PUBLIC ${dump_library})
+endfunction()
+
+# An interface library whose include root links just these folders of the system's include
+# folder (/usr/include/FOLDER): a cross build (the browser's) sees those headers and no others.
+function(telvanor_system_headers name)
+    set(root ${CMAKE_BINARY_DIR}/system_headers/${name})
+    file(REMOVE_RECURSE ${root})
+    file(MAKE_DIRECTORY ${root})
+    foreach(folder IN LISTS ARGN)
+        if(NOT IS_DIRECTORY /usr/include/${folder})
+            message(FATAL_ERROR "no /usr/include/${folder}: scripts/deps installs it")
+        endif()
+        file(CREATE_LINK /usr/include/${folder} ${root}/${folder} SYMBOLIC)
+    endforeach()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} SYSTEM INTERFACE ${root})
 endfunction()

@@ -13,13 +13,14 @@
 #include "desktop/app_icon.h"
 #include "desktop/desktop_controls.h"
 #include "desktop/desktop_services.h"
-#include "desktop/gl_renderer.h"
 #include "desktop/gl_window.h"
 #include "desktop/headless_shot.h"
 #include "desktop/presenting.h"
 #include "desktop/sdl_audio.h"
 #include "desktop/sdl_device.h"
 #include "desktop/sdl_input.h"
+#include "desktop/sdl_text.h"
+#include "gl/gl_renderer.h"
 #include "levels/floors_file.h"
 #include "platform/game_object.h"
 #include "platform/platform.h"
@@ -109,7 +110,9 @@ class Game {
     // The window's content may be lost (shown again, uncovered, resized): draw the next frame.
     void Redraw() { presenting_.Forget(); }
 
-    void MakeRenderer() { renderer_ = std::make_unique<GlRenderer>(); }
+    void MakeRenderer() {
+        renderer_ = std::make_unique<GlRenderer>(std::make_unique<SdlTextRasteriser>());
+    }
     SdlInput& GetInput() { return input_; }
     SdlDevice& GetDevice() { return device_; }
     Runtime& GetRuntime() { return runtime_; }

@@ -10,9 +10,10 @@
 #include <sstream>
 #include <vector>
 
-#include "desktop/gl_renderer.h"
 #include "desktop/gl_window.h"
 #include "desktop/png_file.h"
+#include "desktop/sdl_text.h"
+#include "gl/gl_renderer.h"
 #include "levels/floors_file.h"
 #include "levels/user_files.h"
 #include "render/scene_looks.h"
@@ -152,7 +153,7 @@ int RunScreenshot(const DesktopOptions& options, std::ostream& out, std::ostream
     render::SceneLooks looks;
     std::unique_ptr<GlRenderer> renderer;
     try {
-        renderer = std::make_unique<GlRenderer>();
+        renderer = std::make_unique<GlRenderer>(std::make_unique<SdlTextRasteriser>());
     } catch (const std::exception& e) {
         err << "telvanor: " << e.what() << '\n';
         return SIM_EXIT_FAILED;

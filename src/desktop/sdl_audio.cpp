@@ -4,111 +4,18 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <numbers>
 #include <ostream>
 #include <string>
-#include <string_view>
 
-#include "rules/scene_names.h"
+#include "sound/clip_synth.h"
 
 namespace telvanor {
 
 namespace {
 
 constexpr int RATE = 44100;
-constexpr double TAU = 2.0 * std::numbers::pi;
-
-// A sound being built: samples in -1..1 added together, then clipped to 16 bits.
-struct Synth {
-    int rate;
-    std::vector<float> mix;
-
-    std::size_t At(double seconds) const { return static_cast<std::size_t>(seconds * rate); }
-    // A tone gliding from f0 to f1 Hz, with a short attack and an exponential decay.
-    void Tone(double start, double length, double f0, double f1, float level, double decay,
-              bool square = false) {
-        const std::size_t begin = At(start);
-        const std::size_t count = At(length);
-        if (mix.size() < begin + count) {
-            mix.resize(begin + count, 0.0f);
-        }
-        double phase = 0.0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const double t = static_cast<double>(i) / rate;
-            const double f = f0 + (f1 - f0) * t / length;
-            phase += TAU * f / rate;
-            double wave = std::sin(phase);
-            if (square) {
-                wave = wave > 0 ? 0.6 : -0.6;
-            }
-            const double attack = std::min(1.0, t / 0.005);
-            const double envelope = attack * std::exp(-t * decay);
-            mix[begin + i] += static_cast<float>(wave * envelope * level);
-        }
-    }
-    // Filtered noise rising and falling: air rushing past.
-    void Whoosh(double length, float level) {
-        const std::size_t count = At(length);
-        mix.resize(std::max(mix.size(), count), 0.0f);
-        std::uint32_t seed = 12345;
-        float low = 0.0f;
-        for (std::size_t i = 0; i < count; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            const float noise = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
-            const double t = static_cast<double>(i) / static_cast<double>(count);
-            const float cutoff = static_cast<float>(0.02 + 0.2 * std::sin(std::numbers::pi * t));
-            low += cutoff * (noise - low);
-            mix[i] += static_cast<float>(low * std::sin(std::numbers::pi * t) * level * 3.0);
-        }
-    }
-    std::vector<std::int16_t> Samples() const {
-        std::vector<std::int16_t> out(mix.size());
-        std::transform(mix.begin(), mix.end(), out.begin(), [](float v) {
-            return static_cast<std::int16_t>(std::clamp(v, -1.0f, 1.0f) * 32000.0f);
-        });
-        return out;
-    }
-};
-
-// Notes of a jingle: start, length, frequency.
-void Jingle(Synth& synth, std::initializer_list<std::array<double, 3>> notes, float level) {
-    for (const auto& note : notes) {
-        synth.Tone(note[0], note[1], note[2], note[2], level, 4.0);
-        synth.Tone(note[0], note[1], note[2] * 2.0, note[2] * 2.0, level * 0.25f, 6.0);
-    }
-}
 
 }  // namespace
-
-std::vector<std::int16_t> SynthesiseClip(std::string_view name, int rate) {
-    Synth synth{rate, {}};
-    if (name == sounds::MAKARA) {
-        // The pulley's squeak: a wobbling high glide.
-        synth.Tone(0.0, 0.25, 1900.0, 2400.0, 0.25f, 8.0, true);
-        synth.Tone(0.08, 0.2, 2300.0, 1800.0, 0.15f, 10.0);
-    } else if (name == sounds::MOVEMENT_MAN) {
-        synth.Tone(0.0, 0.18, 420.0, 260.0, 0.4f, 12.0);
-    } else if (name == sounds::OBSTACLE_MAN) {
-        synth.Tone(0.0, 0.22, 160.0, 90.0, 0.6f, 14.0, true);
-    } else if (name == sounds::FLOOR_COMPLETED) {
-        Jingle(synth, {{0.0, 0.3, 523.25}, {0.12, 0.3, 659.25}, {0.24, 0.5, 783.99}}, 0.3f);
-    } else if (name == sounds::EMPTY_FLOOR_COMPLETED) {
-        Jingle(synth, {{0.0, 0.3, 659.25}, {0.15, 0.5, 523.25}}, 0.3f);
-    } else if (name == sounds::BUILDING_COMPLETED) {
-        Jingle(synth,
-               {{0.0, 0.25, 523.25},
-                {0.12, 0.25, 659.25},
-                {0.24, 0.25, 783.99},
-                {0.36, 0.8, 1046.5},
-                {0.36, 0.8, 783.99}},
-               0.25f);
-    } else if (name == sounds::BETWEEN_FLOORS) {
-        synth.Whoosh(0.6, 0.5f);
-    }
-    return synth.Samples();
-}
 
 SdlAudioOutput::SdlAudioOutput(std::ostream& log) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(RATE, AUDIO_S16SYS, 1, 1024) != 0) {
@@ -117,7 +24,7 @@ SdlAudioOutput::SdlAudioOutput(std::ostream& log) {
     }
     open_ = true;
     Mix_AllocateChannels(16);
-    for (const std::string_view name : sounds::ALL) {
+    for (std::string_view name : ClipNames()) {
         Clip& clip = clips_[std::string(name)];
         clip.samples = SynthesiseClip(name, RATE);
         clip.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.samples.data()),

@@ -34,8 +34,4 @@ class SdlAudioOutput final : public AudioOutput {
     std::map<std::string, Clip, std::less<>> clips_;
 };
 
-// The samples (mono, 16 bit, at `rate`) of one of the game's clips by its scene name; empty
-// for a name the game does not use.
-std::vector<std::int16_t> SynthesiseClip(std::string_view name, int rate);
-
 }  // namespace telvanor

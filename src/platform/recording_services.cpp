@@ -1,9 +1,11 @@
 #include "platform/recording_services.h"
 
-#include <charconv>
+#include <cmath>
 #include <ostream>
 #include <stdexcept>
 #include <utility>
+
+#include "platform/number_text.h"
 
 namespace telvanor {
 namespace {
@@ -26,9 +28,7 @@ std::string_view FlowName(ResourceFlow flow) {
 
 // The shortest text that reads back as the same double, without an exponent: 1, 0.5, 1700000000.
 std::string FormatValue(double value) {
-    char text[400];
-    auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-    return error == std::errc{} ? std::string(text, end) : std::string("?");
+    return std::isfinite(value) ? ShortestFixedText(value) : std::string("?");
 }
 
 // The attribution developer key is a secret; its calls carry it as their name.

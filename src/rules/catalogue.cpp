@@ -139,9 +139,9 @@ constexpr bool DetoursSitBetweenBuildings() {
 // The epic title belongs to exactly the buildings that unlock a detour.
 constexpr bool EpicTitlesMatchDetours() {
     for (const Building& building : BUILDINGS) {
-        const bool unlocks = std::ranges::any_of(EPIC_DETOURS, [&](const EpicDetour& detour) {
-            return detour.unlockedByBuilding == building.number;
-        });
+        const bool unlocks = std::any_of(
+            EPIC_DETOURS.begin(), EPIC_DETOURS.end(),
+            [&](const EpicDetour& detour) { return detour.unlockedByBuilding == building.number; });
         if (unlocks != (building.title == EPIC_TITLE)) {
             return false;
         }
@@ -159,12 +159,13 @@ const Building* BuildingHolding(int floor) {
     if (!IsRegularFloor(floor)) {
         return nullptr;
     }
-    return &*std::ranges::find_if(
-        BUILDINGS, [floor](const Building& building) { return floor <= building.lastFloor; });
+    return &*std::find_if(BUILDINGS.begin(), BUILDINGS.end(), [floor](const Building& building) {
+        return floor <= building.lastFloor;
+    });
 }
 
 const EpicDetour* FindDetour(auto matches) {
-    const auto it = std::ranges::find_if(EPIC_DETOURS, matches);
+    const auto it = std::find_if(EPIC_DETOURS.begin(), EPIC_DETOURS.end(), matches);
     return it == EPIC_DETOURS.end() ? nullptr : &*it;
 }
 
@@ -282,9 +283,10 @@ bool NextReturnsHome(int currentFloor) {
     }
     // Building 1 is where the game starts, not somewhere Next arrives; the first floors of the
     // buildings after an epic detour go home through the detour instead.
-    const bool startsBuilding = std::ranges::any_of(BUILDINGS, [&](const Building& building) {
-        return building.firstFloor == currentFloor && building.firstFloor != FIRST_FLOOR;
-    });
+    const bool startsBuilding =
+        std::any_of(BUILDINGS.begin(), BUILDINGS.end(), [&](const Building& building) {
+            return building.firstFloor == currentFloor && building.firstFloor != FIRST_FLOOR;
+        });
     return startsBuilding && DetourEnteredAt(currentFloor) == nullptr;
 }
 

@@ -1,7 +1,8 @@
 #include "sim/json_line.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "platform/number_text.h"
 
 namespace telvanor {
 
@@ -66,10 +67,7 @@ void AppendReal(std::string& out, Real value) {
         out += '0';  // also for -0, which JSON readers may not expect
         return;
     }
-    char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    (void)error;  // 64 characters hold any float or double
-    out.append(buffer, end);
+    out += ShortestText(value);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// SimSession::Dump: the state of the run as one JSON line. Every field is documented in
+// The state of the run as the members of one JSON line. Every field is documented in
 // docs/sim.md; the names follow the game's own fields and keys.
 #include <string>
 
@@ -12,6 +12,7 @@
 #include "rules/preference_keys.h"
 #include "rules/scene_names.h"
 #include "sim/sim_session.h"
+#include "sim/state_dump.h"
 #include "ui/button_handler.h"
 #include "ui/camera_controller.h"
 
@@ -150,20 +151,18 @@ void WriteMenu(JsonLine& line, const ButtonHandler& buttons) {
 
 }  // namespace
 
-std::string SimSession::Dump() const {
-    const GameScene& game = game_;
-    const Scene& scene = runtime_->GetScene();
-    JsonLine line = trace_.Begin("dump");
-
+void WriteStateDump(JsonLine& line, const GameScene& game, const Scene& scene,
+                    const std::map<std::string, std::int32_t>& prefs) {
     line.Key("prefs").BeginObject();
-    for (const auto& [key, value] : StoredValues()) {
+    for (const auto& [key, value] : prefs) {
         line.Key(key).Number(value);
     }
     line.EndObject();
     WriteFlags(line);
     line.Key("screen").Text(ButtonHandler::PlayPressed ? "game" : "home");
     WriteCleaner(line, game);
-    WriteFloor(line, scene, store_->GetInt(keys::CURRENT_FLOOR));
+    const auto floor = prefs.find(std::string(keys::CURRENT_FLOOR));
+    WriteFloor(line, scene, floor == prefs.end() ? 0 : floor->second);
     WriteProgress(line, *game.floorController);
     WriteDialog(line, *game.swipe);
 
@@ -183,8 +182,6 @@ std::string SimSession::Dump() const {
     line.Key("tutorial").BeginObject();
     line.Key("visible").Bool(Shown(game.cleanerController->tutoParent));
     line.EndObject();
-    line.EndObject();
-    return line.Str();
 }
 
 }  // namespace telvanor

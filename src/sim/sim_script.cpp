@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "levels/user_files.h"
+#include "platform/number_text.h"
 #include "platform/whole_number.h"
 
 namespace telvanor {
@@ -64,10 +65,8 @@ std::string Choices(const Word (&words)[N]) {
 }
 
 std::optional<double> RealNumber(std::string_view text) {
-    double value = 0.0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() ||
-        !std::isfinite(value)) {
+    const std::optional<double> value = ParseReal(text);
+    if (!value || !std::isfinite(*value)) {
         return std::nullopt;
     }
     return value;

@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 #include "rules/scene_names.h"
 #include "scene/flag_reset.h"
+#include "sim/state_dump.h"
 #include "storage/data_location.h"
 #include "storage/sqlite_preference_store.h"
 #include "ui/button_handler.h"
@@ -263,6 +264,13 @@ bool SimSession::Press(SimButton button) {
 
 void SimSession::Pause(bool paused) {
     runtime_->SetPaused(paused);
+}
+
+std::string SimSession::Dump() const {
+    JsonLine line = trace_.Begin("dump");
+    WriteStateDump(line, game_, runtime_->GetScene(), StoredValues());
+    line.EndObject();
+    return line.Str();
 }
 
 std::map<std::string, std::int32_t> SimSession::StoredValues() const {

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <SDL_ttf.h>
-#include <epoxy/gl.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,23 +8,27 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "gl/gl_api.h"
+#include "gl/text_raster.h"
 #include "render/frame.h"
 
 namespace telvanor {
 
-// Draws a frame of the game's looks (render/frame.h) with OpenGL 3.3 core: the sky, the lit
-// boxes through the frame's camera with a depth buffer, then the canvas on top with blending
-// (shapes by the UI shader, labels as textures rasterised by SDL_ttf), all inside the frame's
-// view of the drawable area.
+// Draws a frame of the game's looks (render/frame.h) with OpenGL 3.3 core on the desktop and
+// OpenGL ES 3 (WebGL 2) in the browser: the sky, the lit boxes through the frame's camera
+// with a depth buffer, then the canvas on top with blending (shapes by the UI shader, labels
+// as textures of the frontend's text rasteriser), all inside the frame's view of the
+// drawable area.
 class GlRenderer {
   public:
-    // Needs a current OpenGL 3.3 core context; throws std::runtime_error when the shaders or
-    // the font cannot be made.
-    GlRenderer();
+    // Needs a current OpenGL 3.3 core or OpenGL ES 3 context; throws std::runtime_error when
+    // the shaders cannot be made.
+    explicit GlRenderer(std::unique_ptr<TextRasteriser> text);
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
     ~GlRenderer();
@@ -81,7 +82,7 @@ class GlRenderer {
     GLuint instanceVbo_ = 0;
     GLuint quadVao_ = 0;
     GLuint quadVbo_ = 0;
-    std::map<int, TTF_Font*> fonts_;
+    std::unique_ptr<TextRasteriser> text_;
     std::map<TextKey, TextTexture> texts_;
     int frame_ = 0;
     // This frame's boxes nearest first: their distances along the view and indices, then

@@ -1,4 +1,4 @@
-#include "desktop/gl_renderer.h"
+#include "gl/gl_renderer.h"
 
 #include <algorithm>
 #include <array>
@@ -7,23 +7,20 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include "render/shaders.h"
 
 namespace telvanor {
 
 namespace {
 
-constexpr const char* FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-// Compiles one of the game's shaders as GLSL 3.30 core, with its variant's definitions.
+// Compiles one of the game's shaders for this build's GLSL, with its variant's definitions.
 GLuint Compile(GLenum kind, const std::string& defines, const char* source) {
     const GLuint shader = glCreateShader(kind);
-    const std::array<const char*, 3> parts = {render::shaders::DESKTOP_VERSION, defines.c_str(),
-                                              source};
+    const std::array<const char*, 3> parts = {GLSL_VERSION, defines.c_str(), source};
     glShaderSource(shader, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
     glCompileShader(shader);
     GLint ok = 0;
@@ -78,10 +75,7 @@ std::vector<float> CubeVertices() {
 
 }  // namespace
 
-GlRenderer::GlRenderer() {
-    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
-        throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
-    }
+GlRenderer::GlRenderer(std::unique_ptr<TextRasteriser> text) : text_(std::move(text)) {
     for (std::size_t look = 0; look < meshPrograms_.size(); ++look) {
         MeshProgram& mesh = meshPrograms_[look];
         mesh.program = Link(render::shaders::MESH_VERTEX, render::shaders::MESH_FRAGMENT, "LOOK",
@@ -132,20 +126,11 @@ GlRenderer::GlRenderer() {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     glEnableVertexAttribArray(0);
     glBindVertexArray(0);
-
-    if (TTF_Font* font = TTF_OpenFont(FONT_FILE, 32); font != nullptr) {
-        fonts_[32] = font;
-    } else {
-        throw std::runtime_error(std::string("font ") + FONT_FILE + ": " + TTF_GetError());
-    }
 }
 
 GlRenderer::~GlRenderer() {
     for (auto& [key, text] : texts_) {
         glDeleteTextures(1, &text.texture);
-    }
-    for (auto& [size, font] : fonts_) {
-        TTF_CloseFont(font);
     }
     glDeleteBuffers(1, &boxVbo_);
     glDeleteBuffers(1, &instanceVbo_);
@@ -158,7 +143,6 @@ GlRenderer::~GlRenderer() {
     for (const UiProgram& ui : uiPrograms_) {
         glDeleteProgram(ui.program);
     }
-    TTF_Quit();
 }
 
 void GlRenderer::Draw(const render::Frame& frame) {
@@ -324,37 +308,23 @@ const GlRenderer::TextTexture* GlRenderer::TextFor(const std::string& text, int 
         it->second.lastUse = frame_;
         return &it->second;
     }
-    TTF_Font*& font = fonts_[pixelSize];
-    if (font == nullptr) {
-        font = TTF_OpenFont(FONT_FILE, pixelSize);
-        if (font == nullptr) {
-            return nullptr;
-        }
-    }
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), {255, 255, 255, 255});
-    if (rendered == nullptr) {
-        return nullptr;
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(rendered);
-    if (rgba == nullptr) {
+    const std::optional<RasterText> pixels = text_->Rasterise(text, pixelSize);
+    if (!pixels || pixels->width <= 0 || pixels->height <= 0) {
         return nullptr;
     }
     TextTexture made;
-    made.width = rgba->w;
-    made.height = rgba->h;
+    made.width = pixels->width;
+    made.height = pixels->height;
     made.lastUse = frame_;
     glGenTextures(1, &made.texture);
     glBindTexture(GL_TEXTURE_2D, made.texture);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 rgba->pixels);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels->width, pixels->height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, pixels->rgba.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    SDL_FreeSurface(rgba);
     return &texts_.emplace(key, made).first->second;
 }
 

@@ -1,0 +1,121 @@
+// The browser page's figures (docs/performance.md): the size of its files as served and
+// gzip'd, the time to the first frame in headless chromium (a first visit, and a visit again
+// from the service worker's cache), and the time a frame takes on the home screen and on a
+// floor. `scripts/bench --web` builds the page and runs this; no pass mark.
+"use strict";
+
+const fs = require("node:fs");
+const path = require("node:path");
+const zlib = require("node:zlib");
+const {PAGE_DIR, PageServer, launchChromium} =
+    require(path.join(__dirname, "../tests/web/harness.js"));
+
+const VIEW = {width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+const VISITS = 5;
+const SECONDS = 5;
+
+function sleep(ms) {
+  return new Promise(function (resolve) { setTimeout(resolve, ms); });
+}
+
+function median(values) {
+  const sorted = values.slice().sort(function (a, b) { return a - b; });
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function kib(bytes) {
+  return (bytes / 1024).toFixed(0) + " KiB";
+}
+
+function sizes() {
+  const rows = [];
+  let total = 0;
+  let totalGzip = 0;
+  for (const file of ["telvanor.wasm", "telvanor.js", "telvanor.data", "page.js", "index.html",
+                      "sw.js", "manifest.webmanifest", "icon-192.png", "icon-512.png"]) {
+    const full = path.join(PAGE_DIR, file);
+    if (!fs.existsSync(full)) continue;
+    const bytes = fs.readFileSync(full);
+    const gzip = zlib.gzipSync(bytes, {level: 9}).length;
+    total += bytes.length;
+    totalGzip += gzip;
+    rows.push("| " + file + " | " + kib(bytes.length) + " | " + kib(gzip) + " |");
+  }
+  rows.push("| all | " + kib(total) + " | " + kib(totalGzip) + " |");
+  return rows;
+}
+
+async function firstFrame(page, address) {
+  await page.goto(address, {waitUntil: "load"});
+  await page.waitForFunction(function () {
+    const timing = window.telvanor.timing();
+    return timing !== null && timing.firstFrame !== null;
+  }, {timeout: 60000, polling: 10});
+  return page.evaluate(function () { return window.telvanor.timing().firstFrame; });
+}
+
+async function frameTimes(page) {
+  await page.evaluate(function () { window.telvanor.timing(); });  // starts the sum afresh
+  const frames = await page.evaluate(function () { return window.telvanor.frames(); });
+  await sleep(SECONDS * 1000);
+  const after = await page.evaluate(function () {
+    return {frames: window.telvanor.frames(), work: window.telvanor.timing().frameWork};
+  });
+  return {fps: (after.frames - frames) / SECONDS, work: after.work};
+}
+
+async function main() {
+  const server = new PageServer();
+  const address = await server.start();
+  const browser = await launchChromium();
+  const cold = [];
+  const warm = [];
+  for (let visit = 0; visit < VISITS; ++visit) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.emulate({viewport: VIEW, userAgent: await browser.userAgent()});
+    cold.push(await firstFrame(page, address));
+    await page.evaluate(function () { return navigator.serviceWorker.ready; });
+    await sleep(500);
+    warm.push(await firstFrame(page, address));
+    await context.close();
+  }
+
+  const page = await browser.newPage();
+  await page.emulate({viewport: VIEW, userAgent: await browser.userAgent()});
+  await firstFrame(page, address);
+  await sleep(4000);  // the camera's flight to the first building
+  const home = await frameTimes(page);
+  const play = await page.evaluate(function () { return window.telvanor.dump().buttons.playBtn.y; });
+  const y = VIEW.height - (play + 960) * VIEW.width / 1080;
+  await page.touchscreen.touchStart(VIEW.width / 2, y);
+  await sleep(60);
+  await page.touchscreen.touchEnd();
+  await sleep(4000);  // to the floor
+  const floor = await frameTimes(page);
+  const shown = await page.evaluate(function () { return window.telvanor.dump().screen; });
+
+  const cpu = require("node:os").cpus()[0].model;
+  console.log("chromium " + (await browser.version()) + ", " + cpu + ", " +
+              require("node:os").cpus().length + " cores; a 360 x 640 view at 2x (720 x 1280)");
+  console.log("");
+  console.log("| file | as served | gzip'd |");
+  console.log("| --- | --- | --- |");
+  for (const row of sizes()) console.log(row);
+  console.log("");
+  console.log("first frame, first visit: median " + median(cold).toFixed(0) + " ms of " +
+              cold.map(function (v) { return v.toFixed(0); }).join(", "));
+  console.log("first frame, again from the cache: median " + median(warm).toFixed(0) + " ms of " +
+              warm.map(function (v) { return v.toFixed(0); }).join(", "));
+  console.log("home screen: " + home.fps.toFixed(1) + " frames a second, the page's work " +
+              home.work.toFixed(2) + " ms a frame");
+  console.log(shown + " screen (floor 1): " + floor.fps.toFixed(1) +
+              " frames a second, the page's work " + floor.work.toFixed(2) + " ms a frame");
+  await browser.close();
+  await server.stop();
+}
+
+main().catch(function (error) {
+  console.error(error);
+  process.exit(1);
+});

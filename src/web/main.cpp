@@ -1,0 +1,303 @@
+// The game in a browser page: the ports on the browser's storage, sound, device and input,
+// the WebGL 2 picture, the page's life (hidden, closed) and the test hook
+// (window.telvanor.dump, window.telvanor.frames; index.html).
+#include <GLES3/gl3.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "gl/gl_renderer.h"
+#include "platform/random.h"
+#include "platform/recording_services.h"
+#include "platform/wall_clock.h"
+#include "render/scene_looks.h"
+#include "web/browser_storage.h"
+#include "web/browser_transport.h"
+#include "web/stb_text.h"
+#include "web/web_audio.h"
+#include "web/web_device.h"
+#include "web/web_game.h"
+#include "web/web_notifications.h"
+#include "web/web_outbox.h"
+#include "web/web_preference_store.h"
+#include "web/web_sender.h"
+
+namespace {
+
+using namespace telvanor;
+
+constexpr const char* CANVAS = "#canvas";
+constexpr const char* FLOORS_FILE = "/data/floors.txt";
+constexpr const char* FONT_FILE = "/data/DejaVuSans-Bold.ttf";
+
+// What settings.json beside the page said, as the page checked it (index.html).
+// clang-format off
+EM_JS(char*, telvanor_setting, (const char* name), {
+    const settings = Module["telvanorSettings"] || {};
+    const value = settings[UTF8ToString(name)];
+    return allocateUTF8(typeof value == "string" ? value : "");
+});
+// clang-format on
+
+// One line for the player over the game (storage refused, a broken page).
+// clang-format off
+EM_JS(void, telvanor_notice, (const char* text), {
+    if (Module["telvanorNotice"])
+        Module["telvanorNotice"](UTF8ToString(text));
+});
+// clang-format on
+
+// The moment the first frame was drawn, in the page's clock, for the page's figures.
+// clang-format off
+EM_JS(void, telvanor_first_frame, (), {
+    Module["telvanorFirstFrame"] = performance.now();
+});
+// clang-format on
+
+std::string Setting(const char* name) {
+    char* value = telvanor_setting(name);
+    std::string text(value);
+    std::free(value);
+    return text;
+}
+
+// Everything the page owns for one run: the ports, the game, the renderer.
+struct Page {
+    BrowserStorage storage;
+    WebInput input;
+    WebAudioOutput audio;
+    WebDevice device;
+    ConsoleDevelopmentLog log;
+    WebPreferenceStore preferences{
+        storage, [](const std::string& reason) {
+            telvanor_notice(("Progress cannot be saved in this "
+                             "browser (" +
+                             reason + "): the game goes on without saving.")
+                                .c_str());
+        }};
+    SystemWallClock clock;
+    SeededRandom random{SeededRandom::EntropySeed()};
+    WebOutbox outbox{storage, clock};
+    RecordingAnalyticsClient analytics{outbox};
+    RecordingAttributionClient attribution{outbox};
+    RecordingSocialClient social{outbox};
+    WebNotificationService notifications;
+    BrowserTransport transport;
+    WebSender sender{outbox, transport, Setting("collector")};
+    Platform platform{input,  audio,     device,      log,    preferences,  clock,
+                      random, analytics, attribution, social, notifications};
+    WebGame game{platform, input};
+    render::SceneLooks looks;
+    std::unique_ptr<GlRenderer> renderer;
+    double start = emscripten_get_now() / 1000.0;
+    double lastTime = 0.0;
+    std::int64_t frames = 0;
+    std::int64_t outboxCount = -1;
+    // The time the page's own work of each frame takes (game, looks, GL calls), summed since
+    // the figures were last read.
+    double workSeconds = 0.0;
+    std::int64_t workFrames = 0;
+};
+
+Page* page = nullptr;
+
+// Touch identifiers are small integers in every browser; the mouse and keys have their own.
+int FingerOf(const EmscriptenTouchPoint& point) {
+    return static_cast<int>(point.identifier % WebInput::MOUSE_FINGER);
+}
+
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* /*data*/) {
+    TouchPhase phase = TouchPhase::Moved;
+    switch (type) {
+        case EMSCRIPTEN_EVENT_TOUCHSTART:
+            phase = TouchPhase::Began;
+            break;
+        case EMSCRIPTEN_EVENT_TOUCHEND:
+            phase = TouchPhase::Ended;
+            break;
+        case EMSCRIPTEN_EVENT_TOUCHCANCEL:
+            phase = TouchPhase::Cancelled;
+            break;
+        default:
+            break;
+    }
+    for (int i = 0; i < event->numTouches; ++i) {
+        const EmscriptenTouchPoint& point = event->touches[i];
+        if (point.isChanged) {
+            page->input.Put(FingerOf(point), phase, static_cast<float>(point.targetX),
+                            static_cast<float>(point.targetY));
+        }
+    }
+    return EM_TRUE;  // no scrolling, zooming or mouse events made from the touch
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void* /*data*/) {
+    if (event->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) {
+        return EM_FALSE;
+    }
+    TouchPhase phase = TouchPhase::Moved;
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        phase = TouchPhase::Began;
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
+        phase = TouchPhase::Ended;
+    } else if ((event->buttons & 1) == 0) {
+        return EM_FALSE;
+    }
+    page->input.Put(WebInput::MOUSE_FINGER, phase, static_cast<float>(event->targetX),
+                    static_cast<float>(event->targetY));
+    return EM_TRUE;
+}
+
+EM_BOOL OnKey(int /*type*/, const EmscriptenKeyboardEvent* event, void* /*data*/) {
+    if (event->repeat) {
+        return EM_FALSE;
+    }
+    const std::string key = event->key;
+    if (key == "ArrowLeft") {
+        page->input.QueueSwipe({-1, 0});
+    } else if (key == "ArrowRight") {
+        page->input.QueueSwipe({1, 0});
+    } else if (key == "ArrowUp") {
+        page->input.QueueSwipe({0, 1});
+    } else if (key == "ArrowDown") {
+        page->input.QueueSwipe({0, -1});
+    } else if (key == "Escape") {
+        page->game.PressBack();
+    } else {
+        return EM_FALSE;
+    }
+    return EM_TRUE;
+}
+
+// A hidden page pauses the game as leaving the app does, and goes on when it shows again.
+EM_BOOL OnVisibility(int /*type*/, const EmscriptenVisibilityChangeEvent* event, void* /*data*/) {
+    page->game.SetPaused(event->hidden != 0);
+    return EM_FALSE;
+}
+
+void Frame() {
+    int width = 0;
+    int height = 0;
+    emscripten_get_canvas_element_size(CANVAS, &width, &height);
+    const float ratio = static_cast<float>(emscripten_get_device_pixel_ratio());
+    const render::PixelRect view = render::ViewIn(width, height);
+    page->input.SetView({view.x, view.y, view.width, view.height}, ratio);
+    // Game time is real time, never going back.
+    const double began = emscripten_get_now() / 1000.0;
+    page->lastTime = std::max(page->lastTime, began - page->start);
+    page->game.Frame(page->lastTime);
+    const GameScene& scene = page->game.Scene();
+    page->renderer->Draw(page->looks.Compose(page->game.GetRuntime(), scene.mainCamera,
+                                             scene.canvas, width, height));
+    if (page->frames == 0) {
+        telvanor_first_frame();
+    }
+    ++page->frames;
+    page->workSeconds += emscripten_get_now() / 1000.0 - began;
+    ++page->workFrames;
+
+    if (page->outbox.Count() != page->outboxCount) {
+        page->outboxCount = page->outbox.Count();
+        page->sender.Wake();
+    }
+    page->sender.Tick(emscripten_get_now() / 1000.0);
+}
+
+bool OpenGl() {
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.depth = EM_TRUE;
+    attributes.antialias = EM_TRUE;
+    attributes.alpha = EM_FALSE;
+    attributes.preserveDrawingBuffer = EM_TRUE;  // so a screenshot shows the last frame
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
+        emscripten_webgl_create_context(CANVAS, &attributes);
+    if (context <= 0) {
+        return false;
+    }
+    emscripten_webgl_make_context_current(context);
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The state as the headless runner's dump line; the caller frees the text.
+EMSCRIPTEN_KEEPALIVE char* telvanor_dump() {
+    if (page == nullptr) {
+        return nullptr;
+    }
+    const std::map<std::string, std::int32_t> prefs(page->preferences.Values().begin(),
+                                                    page->preferences.Values().end());
+    const std::string line = page->game.Dump(page->frames, prefs);
+    char* text = static_cast<char*>(std::malloc(line.size() + 1));
+    std::copy(line.begin(), line.end(), text);
+    text[line.size()] = '\0';
+    return text;
+}
+
+EMSCRIPTEN_KEEPALIVE double telvanor_frames() {
+    return page == nullptr ? 0.0 : static_cast<double>(page->frames);
+}
+
+// Milliseconds of the page's own work a frame, on average since the last call.
+EMSCRIPTEN_KEEPALIVE double telvanor_frame_work() {
+    if (page == nullptr || page->workFrames == 0) {
+        return 0.0;
+    }
+    const double mean = page->workSeconds * 1000.0 / static_cast<double>(page->workFrames);
+    page->workSeconds = 0.0;
+    page->workFrames = 0;
+    return mean;
+}
+
+// The page is going away (pagehide): the reminder is set from now, the oldest events leave
+// as a beacon.
+EMSCRIPTEN_KEEPALIVE void telvanor_page_hidden() {
+    if (page != nullptr) {
+        page->game.SetPaused(true);
+        page->sender.PageHidden();
+    }
+}
+
+}  // extern "C"
+
+int main() {
+    if (!OpenGl()) {
+        telvanor_notice("This browser cannot show the game: it has no WebGL 2.");
+        return 1;
+    }
+    page = new Page;  // lives as long as the page
+    SceneSettings settings;
+    settings.privacyPolicyBaseAddress = Setting("privacyBaseAddress");
+    if (const std::string problem = page->game.Build(FLOORS_FILE, settings); !problem.empty()) {
+        telvanor_notice(("The game's floors are broken: " + problem).c_str());
+        return 1;
+    }
+    try {
+        page->renderer =
+            std::make_unique<GlRenderer>(std::make_unique<StbTextRasteriser>(FONT_FILE));
+    } catch (const std::exception& e) {
+        telvanor_notice((std::string("The game cannot draw: ") + e.what()).c_str());
+        return 1;
+    }
+    emscripten_set_touchstart_callback(CANVAS, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchmove_callback(CANVAS, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchend_callback(CANVAS, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchcancel_callback(CANVAS, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_mousedown_callback(CANVAS, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mousemove_callback(CANVAS, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mouseup_callback(CANVAS, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
+    emscripten_set_main_loop(Frame, 0, false);
+    return 0;
+}

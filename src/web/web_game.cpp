@@ -1,0 +1,50 @@
+#include "web/web_game.h"
+
+#include <string>
+
+#include "levels/floors_file.h"
+#include "platform/game_object.h"
+#include "platform/ui.h"
+#include "rules/scene_names.h"
+#include "sim/sim_trace.h"
+#include "sim/state_dump.h"
+
+namespace telvanor {
+
+WebGame::WebGame(Platform& platform, WebInput& input) : platform_(platform), input_(input) {}
+
+std::string WebGame::Build(const std::filesystem::path& floorsFile, const SceneSettings& settings) {
+    const FloorsFile floors = LoadGameFloors(floorsFile, {});
+    if (!floors.Ok()) {
+        return floors.errors.front();
+    }
+    runtime_.SetPlatform(platform_);
+    scene_ = BuildGameScene(runtime_.GetScene(), floors.floors, settings);
+    return {};
+}
+
+void WebGame::Frame(double time) {
+    // The runtime presses the buttons of the frame's taps before its ticks (ButtonTaps).
+    input_.BeginFrame();
+    runtime_.RunFrame(time);
+}
+
+void WebGame::PressBack() {
+    auto it = scene_.uiButtons.find(std::string(names::BACK_BUTTON));
+    if (it != scene_.uiButtons.end() && it->second->ActiveInHierarchy()) {
+        if (Button* back = it->second->GetComponent<Button>()) {
+            back->Click();
+        }
+    }
+}
+
+std::string WebGame::Dump(std::int64_t frame, const std::map<std::string, std::int32_t>& prefs) {
+    SimTrace trace(nullptr, false);
+    trace.SetStamp(frame, runtime_.Clock().Time());
+    JsonLine line = trace.Begin("dump");
+    WriteStateDump(line, scene_, runtime_.GetScene(), prefs);
+    line.EndObject();
+    return line.Str();
+}
+
+}  // namespace telvanor

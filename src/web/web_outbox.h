@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/recording_services.h"
+#include "platform/wall_clock.h"
+#include "web/key_value_store.h"
+
+namespace telvanor {
+
+// One waiting event: its place in the outbox and its JSON object as the collector gets it
+// ({"id","session","service","kind","name","value","params","time"}, as the window's outbox
+// sends).
+struct WebOutboxEvent {
+    std::int64_t seq = 0;
+    std::string json;
+};
+
+// The analytics outbox in the browser's durable storage: every call of the three service
+// clients waits under "telvanor.outbox.event.SEQ" until the collector has accepted it. The
+// rules are the window's: a random version-4 id per event (the same on every retry), one
+// session id per page load, past the cap the oldest are dropped and counted
+// ("telvanor.outbox.dropped"), and the attribution developer key is stored only as
+// "<key of N characters>". A refused write never stops the game: it is counted.
+class WebOutbox final : public ServiceCallSink {
+  public:
+    static constexpr std::size_t DEFAULT_CAP = 10000;
+
+    WebOutbox(KeyValueStore& storage, const WallClock& clock, std::size_t cap = DEFAULT_CAP);
+
+    void Record(ServiceCall call) override;
+
+    // Up to `count` events, oldest first.
+    std::vector<WebOutboxEvent> Oldest(std::size_t count) const;
+    // Deletes these events (those the collector accepted); ones already gone are skipped.
+    void Remove(std::span<const std::int64_t> seqs);
+
+    std::int64_t Count() const { return next_ - first_; }
+    std::int64_t Dropped() const;
+    std::int64_t AppendFailures() const { return appendFailures_; }
+    const std::string& Session() const { return session_; }
+
+  private:
+    std::string NewId();
+    std::string EventKey(std::int64_t seq) const;
+    std::int64_t ReadNumber(std::string_view key) const;
+    void WriteNumber(std::string_view key, std::int64_t value);
+    void SkipRemoved();
+
+    KeyValueStore& storage_;
+    const WallClock& clock_;
+    std::size_t cap_;
+    std::mt19937_64 random_;
+    std::string session_;
+    std::int64_t first_ = 0;  // the oldest waiting event's seq
+    std::int64_t next_ = 0;   // the seq the next event gets
+    std::int64_t appendFailures_ = 0;
+};
+
+}  // namespace telvanor
