@@ -21,8 +21,8 @@ namespace telvanor {
 
 // Draws a frame of the game's looks (render/frame.h) with OpenGL 3.3 core: the sky, the lit
 // boxes through the frame's camera with a depth buffer, then the canvas on top with blending
-// (shapes by the UI shader, labels as textures rasterised by SDL_ttf), all inside the frame's
-// view of the drawable area.
+// (shapes by the UI shader, labels as textures rasterised by SDL_ttf): the sky and the boxes
+// over the whole drawable area, the canvas inside the frame's 9:16 view of it.
 class GlRenderer {
   public:
     // Needs a current OpenGL 3.3 core context; throws std::runtime_error when the shaders or
