@@ -72,7 +72,7 @@ constexpr float GLASS_SHARE = 0.8f;
 // out in front of the tower's face, over the cleaner's rope; its posts stand this far in from
 // the roof's front edge and sides.
 constexpr float JIB_RISE = 1.8f;
-constexpr float JIB_OUT = 0.85f;
+constexpr float JIB_OUT = 1.6f;
 constexpr float JIB_THICKNESS = 0.32f;
 constexpr float POST_IN = 0.8f;
 constexpr float POST_THICKNESS = 0.3f;
@@ -85,6 +85,9 @@ constexpr float ROPE_MIN_WIDTH = 0.03f;  // world units
 // only a short length from the jib, with its hook.
 constexpr float ROPE_REACH = 60.0f;
 constexpr float ROPE_IDLE_LENGTH = 1.4f;
+// The rope comes down in front of the obstacles, which stand out from the facade, to this far
+// over the hand (in the figure's units), then in to the hand nearer the glass.
+constexpr float ROPE_KNEE = 0.5f;
 
 // How a sprite is drawn: its colour, corner radius as a share of the shorter half side, shape
 // and a white symbol drawn on it (RoundedRect for none).
@@ -407,7 +410,7 @@ bool SceneLooks::AddCrane(const GameObject* arm, const GameObject* mast, glm::ve
     };
     // The trolley runs along the jib above the cleaner's hand, and the jib reaches over every
     // window he can hang on (the widest floors are wider than the scene's arm).
-    const float trolleyX = hand.x;
+    const float trolleyX = OnSightLine(hand, jibZ).x;
     const float left = std::min(centre - reach, trolleyX - 0.5f);
     const float right = std::max(centre + reach, trolleyX + 0.5f);
     box({(left + right) * 0.5f, jibY, jibZ}, {right - left, JIB_THICKNESS, JIB_THICKNESS}, yellow);
@@ -435,18 +438,40 @@ bool SceneLooks::AddCrane(const GameObject* arm, const GameObject* mast, glm::ve
 }
 
 void SceneLooks::AddRope(glm::vec3 top, glm::vec3 hand, glm::vec4 color) {
-    glm::vec3 end = hand;
-    bool idle = false;
     if (glm::distance(top, hand) > ROPE_REACH) {
-        end = top - glm::vec3(0.0f, ROPE_IDLE_LENGTH, 0.0f);
-        idle = true;
+        const glm::vec3 hook = top - glm::vec3(0.0f, ROPE_IDLE_LENGTH, 0.0f);
+        AddRopePiece(top, hook, color);
+        AddBox(glm::scale(glm::translate(glm::mat4(1.0f), hook), glm::vec3(0.22f, 0.3f, 0.22f)),
+               TROLLEY_COLOR);
+        return;
     }
-    const glm::vec3 along = end - top;
+    // Down in front of the obstacles above him to just over his hand, then in to the hand,
+    // all of it seen straight above the hand.
+    const glm::vec3 knee =
+        OnSightLine(hand + glm::vec3(0.0f, ROPE_KNEE * figureSize_, 0.0f), std::min(top.z, hand.z));
+    if (knee.y < top.y) {
+        AddRopePiece(top, knee, color);
+        AddRopePiece(knee, hand, color);
+    } else {
+        AddRopePiece(top, hand, color);
+    }
+}
+
+glm::vec3 SceneLooks::OnSightLine(glm::vec3 point, float z) const {
+    const float share = (z - cameraPosition_.z) / (point.z - cameraPosition_.z);
+    if (!std::isfinite(share) || share <= 0.0f) {
+        return {point.x, point.y, z};
+    }
+    return cameraPosition_ + (point - cameraPosition_) * share;
+}
+
+void SceneLooks::AddRopePiece(glm::vec3 from, glm::vec3 to, glm::vec4 color) {
+    const glm::vec3 along = to - from;
     const float length = glm::length(along);
     if (length < 1e-4f) {
         return;
     }
-    const glm::vec3 middle = (top + end) * 0.5f;
+    const glm::vec3 middle = (from + to) * 0.5f;
     // As wide as a few pixels at its distance, never thinner than a real rope.
     const float distance = std::max(glm::distance(middle, cameraPosition_), 0.5f);
     const float width = std::max(ROPE_PIXELS * distance / pixelsPerUnitAtOne_, ROPE_MIN_WIDTH);
@@ -458,14 +483,10 @@ void SceneLooks::AddRope(glm::vec3 top, glm::vec3 hand, glm::vec4 color) {
     const glm::vec3 z = glm::cross(x, y);
     glm::mat4 model(1.0f);
     model[0] = glm::vec4(x * width, 0.0f);
-    model[1] = glm::vec4(y * length, 0.0f);
+    model[1] = glm::vec4(y * (length + width * 0.5f), 0.0f);  // the pieces overlap at the knee
     model[2] = glm::vec4(z * width, 0.0f);
     model[3] = glm::vec4(middle, 1.0f);
     AddBox(model, color);
-    if (idle) {
-        AddBox(glm::scale(glm::translate(glm::mat4(1.0f), end), glm::vec3(0.22f, 0.3f, 0.22f)),
-               TROLLEY_COLOR);
-    }
 }
 
 glm::vec3 SceneLooks::AddCleaner(const GameObject& object, const glm::mat4& model, double time) {
@@ -506,10 +527,18 @@ glm::vec3 SceneLooks::AddCleaner(const GameObject& object, const glm::mat4& mode
         }
     }
     const float size = pane != nullptr ? pane->half.y * 2.0f / GLASS_SHARE / FIGURE_SPACING : 1.0f;
+    figureSize_ = size;
     // Up to his window and sized to it, the scene's pose, stretch and tilt kept about his
-    // own origin.
-    const glm::vec3 up(0.0f, HANG_BELOW_WINDOW - FIGURE_BELOW_CENTRE * size, FIGURE_TOWARDS_GLASS);
-    const glm::mat4 placed = glm::translate(glm::mat4(1.0f), origin + up) *
+    // own origin. He is drawn nearer the glass than his object hangs, and moved along the line
+    // of sight so that the camera sees him where he would be on the glass: over his window
+    // even when it is seen from the side, above or below.
+    glm::vec3 drawnAt =
+        origin + glm::vec3(0.0f, HANG_BELOW_WINDOW - FIGURE_BELOW_CENTRE * size, 0.0f);
+    if (pane != nullptr) {
+        drawnAt =
+            OnSightLine({drawnAt.x, drawnAt.y, pane->centre.z}, origin.z + FIGURE_TOWARDS_GLASS);
+    }
+    const glm::mat4 placed = glm::translate(glm::mat4(1.0f), drawnAt) *
                              glm::scale(glm::mat4(1.0f), glm::vec3(size)) *
                              glm::translate(glm::mat4(1.0f), -origin) * model;
     if (pane != nullptr) {

@@ -74,6 +74,9 @@ class SceneLooks {
     // jib for a hand at `hand`, when the crane is shown.
     bool AddCrane(const GameObject* arm, const GameObject* mast, glm::vec3 hand, glm::vec3& top);
     void AddRope(glm::vec3 top, glm::vec3 hand, glm::vec4 color);
+    void AddRopePiece(glm::vec3 from, glm::vec3 to, glm::vec4 color);
+    // Where the camera's line of sight through `point` crosses the plane at depth `z`.
+    glm::vec3 OnSightLine(glm::vec3 point, float z) const;
     // The roof under a point of the street's x, between two towers their heights blended.
     bool RoofAt(float x, Roof& roof) const;
     glm::vec2 PixelOf(glm::vec3 world) const;
@@ -89,6 +92,7 @@ class SceneLooks {
     Frame frame_;
     glm::vec3 cameraPosition_{0.0f};
     float pixelsPerUnitAtOne_ = 1.0f;  // pixels a world unit spans at a distance of 1
+    float figureSize_ = 1.0f;          // the figure's size last drawn, 1 for its model's
     std::vector<GameObject*> drawn_;   // the scene's objects in view last frame
     std::vector<Roof> roofs_;          // the towers in view last frame
     std::vector<Pane> panes_;          // the windows in view last frame
