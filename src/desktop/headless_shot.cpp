@@ -100,6 +100,26 @@ bool SavePicture(const DesktopOptions& options, const render::SceneLooks& looks,
         err << "telvanor play: cannot write " << probeFile.string() << ": " << *problem << '\n';
         return false;
     }
+    // And where the cleaner is drawn: his window's rectangle, his rope hand, the rope's top.
+    std::filesystem::path cleanerFile = file;
+    cleanerFile += ".cleaner";
+    std::ostringstream cleaner;
+    for (const auto& probe : looks.ProbeCleaner()) {
+        auto point = [&cleaner](const char* name, glm::vec2 at) {
+            cleaner << name << ' ' << static_cast<int>(at.x) << ' ' << static_cast<int>(at.y);
+        };
+        point("window", probe.window);
+        cleaner << ' ' << static_cast<int>(probe.windowHalf.x) << ' '
+                << static_cast<int>(probe.windowHalf.y) << '\n';
+        point("hand", probe.hand);
+        cleaner << '\n';
+        point("ropeTop", probe.ropeTop);
+        cleaner << '\n' << "crane " << (probe.crane ? 1 : 0) << '\n';
+    }
+    if (const std::optional<std::string> problem = WriteFileReplacing(cleanerFile, cleaner.str())) {
+        err << "telvanor play: cannot write " << cleanerFile.string() << ": " << *problem << '\n';
+        return false;
+    }
     return true;
 }
 

@@ -148,23 +148,20 @@ GlRenderer::~GlRenderer() {
 void GlRenderer::Draw(const render::Frame& frame) {
     ++frame_;
     const render::PixelRect& view = frame.view;
+    // The sky and the scene fill the whole drawable area, the scene seen wider (or taller)
+    // than the 9:16 view with the same vertical field of view; the canvas stays in the view.
     glDisable(GL_SCISSOR_TEST);
-    if (view.width != frame.drawableWidth || view.height != frame.drawableHeight) {
-        // The bars beside or above the view.
-        glViewport(0, 0, frame.drawableWidth, frame.drawableHeight);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(0, 0, frame.drawableWidth, frame.drawableHeight);
+    glClearColor(frame.sky.r, frame.sky.g, frame.sky.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (frame.hasScene) {
+        DrawBoxes(frame);
     }
     // GL counts the view from the bottom of the drawable area.
     const int bottom = frame.drawableHeight - view.y - view.height;
     glViewport(view.x, bottom, view.width, view.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(view.x, bottom, view.width, view.height);
-    glClearColor(frame.sky.r, frame.sky.g, frame.sky.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (frame.hasScene) {
-        DrawBoxes(frame);
-    }
     if (frame.hasCanvas) {
         DrawCanvas(frame);
     }
@@ -237,7 +234,7 @@ void GlRenderer::DrawBoxes(const render::Frame& frame) {
         const auto& [mesh, viewProjection] =
             meshPrograms_[static_cast<std::size_t>(frame.boxes[order_[first].index].surface)];
         glUseProgram(mesh);
-        glUniformMatrix4fv(viewProjection, 1, GL_FALSE, glm::value_ptr(frame.viewProjection));
+        glUniformMatrix4fv(viewProjection, 1, GL_FALSE, glm::value_ptr(frame.wideViewProjection));
         PointInstancesAt(first);
         glDrawArraysInstanced(GL_TRIANGLES, 0, 36, static_cast<GLsizei>(end - first));
         first = end;

@@ -22,8 +22,8 @@ namespace telvanor {
 // Draws a frame of the game's looks (render/frame.h) with OpenGL 3.3 core on the desktop and
 // OpenGL ES 3 (WebGL 2) in the browser: the sky, the lit boxes through the frame's camera
 // with a depth buffer, then the canvas on top with blending (shapes by the UI shader, labels
-// as textures of the frontend's text rasteriser), all inside the frame's view of the
-// drawable area.
+// as textures of the frontend's text rasteriser): the sky and the boxes over the whole
+// drawable area, the canvas inside the frame's 9:16 view of it.
 class GlRenderer {
   public:
     // Needs a current OpenGL 3.3 core or OpenGL ES 3 context; throws std::runtime_error when

@@ -76,12 +76,17 @@ struct CanvasItem {
 };
 
 struct Frame {
-    PixelRect view;  // the 9:16 view in the drawable area; outside it is black
+    PixelRect view;  // the 9:16 view in the drawable area, where the canvas is drawn
     int drawableWidth = 1;
     int drawableHeight = 1;
     glm::vec4 sky{0.0f, 0.0f, 0.0f, 1.0f};
     bool hasScene = false;  // when false, no 3D pass
+    // The camera through the 9:16 view (a viewport of `view`)...
     glm::mat4 viewProjection{1.0f};
+    // ...and the same camera over the whole drawable area (a viewport of all of it): the same
+    // vertical field of view, wider or taller, so that the sky and the buildings around show
+    // beside the view instead of bars. Inside `view` both give the same picture.
+    glm::mat4 wideViewProjection{1.0f};
     std::vector<Box> boxes;  // all opaque
     bool hasCanvas = false;
     std::vector<CanvasItem> canvas;  // drawn in order, blended

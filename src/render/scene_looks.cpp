@@ -52,8 +52,42 @@ glm::vec4 DefaultColor(const std::string& mesh) {
     return {0.8f, 0.8f, 0.8f, 1.0f};
 }
 
-// How many times the rope's thickness it is drawn.
-constexpr float ROPE_WIDENING = 5.0f;
+// The figure is modelled for windows this far apart (world units); on a floor whose windows
+// stand closer it is drawn smaller, so that he always covers the same share of his window.
+constexpr float FIGURE_SPACING = 2.0f;
+// The figure's object hangs this far below the centre of his window (the scene's resting
+// place for him, where his contact sphere reaches the glass)...
+constexpr float HANG_BELOW_WINDOW = 1.25f;
+// ...and the figure's origin is drawn this far below that centre, in the figure's units: his
+// body covers the window's lower part, his hands and squeegee its glass.
+constexpr float FIGURE_BELOW_CENTRE = 0.35f;
+// He is drawn this much nearer the glass than his object hangs, so that he reads as on the
+// window and not beside it when the camera sees the window from the side.
+constexpr float FIGURE_TOWARDS_GLASS = 0.65f;
+// A window's glass is this share of the spacing of its floor's windows (the scene's window
+// boxes).
+constexpr float GLASS_SHARE = 0.8f;
+
+// The crane on the roof: its jib runs along the facade this high above the roof and this far
+// out in front of the tower's face, over the cleaner's rope; its posts stand this far in from
+// the roof's front edge and sides.
+constexpr float JIB_RISE = 1.8f;
+constexpr float JIB_OUT = 1.6f;
+constexpr float JIB_THICKNESS = 0.32f;
+constexpr float POST_IN = 0.8f;
+constexpr float POST_THICKNESS = 0.3f;
+constexpr glm::vec4 TROLLEY_COLOR{0.30f, 0.32f, 0.36f, 1.0f};
+constexpr glm::vec4 WEIGHT_COLOR{0.55f, 0.56f, 0.58f, 1.0f};
+// A rope this wide on screen, whatever its distance...
+constexpr float ROPE_PIXELS = 2.5f;
+constexpr float ROPE_MIN_WIDTH = 0.03f;  // world units
+// ...and a rope longer than this (the cleaner waiting far below, off the home screen) hangs
+// only a short length from the jib, with its hook.
+constexpr float ROPE_REACH = 60.0f;
+constexpr float ROPE_IDLE_LENGTH = 1.4f;
+// The rope comes down in front of the obstacles, which stand out from the facade, to this far
+// over the hand (in the figure's units), then in to the hand nearer the glass.
+constexpr float ROPE_KNEE = 0.5f;
 
 // How a sprite is drawn: its colour, corner radius as a share of the shorter half side, shape
 // and a white symbol drawn on it (RoundedRect for none).
@@ -161,6 +195,9 @@ const Frame& SceneLooks::Compose(Runtime& runtime, const GameObject* camera,
     frame_.canvas.clear();
     frame_.labels.clear();
     drawn_.clear();
+    roofs_.clear();
+    panes_.clear();
+    cleanerProbe_.clear();
     const double time = runtime.Clock().Time();
 
     frame_.hasScene = camera != nullptr;
@@ -175,6 +212,23 @@ const Frame& SceneLooks::Compose(Runtime& runtime, const GameObject* camera,
         const glm::mat4 projection =
             glm::perspective(glm::radians(fov), 9.0f / 16.0f, nearPlane, farPlane);
         frame_.viewProjection = projection * view;
+        // The 9:16 view's picture laid where the view is in the whole drawable area; what
+        // falls outside the view's square of -1 to 1 is the wider picture beside it.
+        const PixelRect& v = frame_.view;
+        const float width = static_cast<float>(drawableWidth);
+        const float height = static_cast<float>(drawableHeight);
+        const float bottom = static_cast<float>(drawableHeight - v.y - v.height);
+        const glm::mat4 toDrawable = glm::scale(
+            glm::translate(
+                glm::mat4(1.0f),
+                glm::vec3(
+                    (2.0f * static_cast<float>(v.x) + static_cast<float>(v.width)) / width - 1.0f,
+                    (2.0f * bottom + static_cast<float>(v.height)) / height - 1.0f, 0.0f)),
+            glm::vec3(static_cast<float>(v.width) / width, static_cast<float>(v.height) / height,
+                      1.0f));
+        frame_.wideViewProjection = toDrawable * frame_.viewProjection;
+        pixelsPerUnitAtOne_ =
+            static_cast<float>(v.height) / (2.0f * std::tan(glm::radians(fov) * 0.5f));
         cameraPosition_ = camera->GetTransform().Position();
         AddMeshes(runtime);
         AddSparkles(time);
@@ -186,24 +240,25 @@ const Frame& SceneLooks::Compose(Runtime& runtime, const GameObject* camera,
     return frame_;
 }
 
+glm::vec2 SceneLooks::PixelOf(glm::vec3 world) const {
+    const glm::vec4 clip = frame_.wideViewProjection * glm::vec4(world, 1.0f);
+    if (clip.w <= 0.0f) {
+        return glm::vec2(-1.0f);
+    }
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return {(ndc.x + 1.0f) * 0.5f * static_cast<float>(frame_.drawableWidth),
+            (1.0f - ndc.y) * 0.5f * static_cast<float>(frame_.drawableHeight)};
+}
+
 std::vector<SceneLooks::WindowProbe> SceneLooks::ProbeWindows() const {
     std::vector<WindowProbe> probes;
-    const PixelRect& view = frame_.view;
     for (const GameObject* object : drawn_) {
         const MeshRenderer* renderer = object->GetComponent<MeshRenderer>();
         if (renderer == nullptr || renderer->mesh != "window" ||
             renderer->CurrentMaterial() == nullptr) {
             continue;
         }
-        const glm::vec4 clip =
-            frame_.viewProjection * glm::vec4(object->GetTransform().Position(), 1.0f);
-        if (clip.w <= 0.0f) {
-            continue;
-        }
-        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-        const glm::vec2 pixel(
-            static_cast<float>(view.x) + (ndc.x + 1.0f) * 0.5f * static_cast<float>(view.width),
-            static_cast<float>(view.y) + (1.0f - ndc.y) * 0.5f * static_cast<float>(view.height));
+        const glm::vec2 pixel = PixelOf(object->GetTransform().Position());
         if (pixel.x >= 0 && pixel.y >= 0 && pixel.x < static_cast<float>(frame_.drawableWidth) &&
             pixel.y < static_cast<float>(frame_.drawableHeight)) {
             probes.push_back({pixel, renderer->CurrentMaterial()->Name()});
@@ -212,19 +267,29 @@ std::vector<SceneLooks::WindowProbe> SceneLooks::ProbeWindows() const {
     return probes;
 }
 
+std::vector<SceneLooks::CleanerProbe> SceneLooks::ProbeCleaner() const {
+    return cleanerProbe_;
+}
+
 void SceneLooks::AddBox(const glm::mat4& model, const glm::vec4& color) {
     frame_.boxes.push_back({model, color});
 }
 
 void SceneLooks::AddMeshes(Runtime& runtime) {
     for (GameObject* root : runtime.GetScene().Roots()) {
-        // Buildings far to the side of the camera are out of the 9:16 view: skip them whole.
+        // Buildings far to the side of the camera are out of view: skip them whole.
         const float aside = std::abs(root->GetTransform().Position().x - cameraPosition_.x);
         if (root->GetComponent<Canvas>() == nullptr && aside < CULL_DISTANCE) {
             Scene::ActiveDescendants(*root, drawn_, true);
         }
     }
     const double time = runtime.Clock().Time();
+    // The cleaner, the crane and the rope are drawn once the towers and windows around them
+    // are known.
+    const GameObject* figure = nullptr;
+    const GameObject* arm = nullptr;
+    const GameObject* mast = nullptr;
+    const GameObject* rope = nullptr;
     for (const GameObject* object : drawn_) {
         const MeshRenderer* renderer = object->GetComponent<MeshRenderer>();
         if (renderer == nullptr || !renderer->visible) {
@@ -235,13 +300,13 @@ void SceneLooks::AddMeshes(Runtime& runtime) {
         const std::string& mesh = renderer->mesh;
         glm::vec4 color = material != nullptr ? material->Color() : DefaultColor(mesh);
         if (mesh == "cleaner") {
-            AddCleaner(*object, model, time);
+            figure = object;
         } else if (mesh == "rope") {
-            // The rope's own thickness is under a pixel at a floor's distance; drawn thicker, it
-            // reads as the line the cleaner hangs from.
-            AddBox(glm::scale(glm::translate(model, glm::vec3(0.0f, 0.5f, 0.0f)),
-                              glm::vec3(ROPE_WIDENING, 1.0f, ROPE_WIDENING)),
-                   color);
+            rope = object;
+        } else if (mesh == "craneArm") {
+            arm = object;
+        } else if (mesh == "craneMast") {
+            mast = object;
         } else if (mesh == "fan") {
             const std::size_t first = frame_.boxes.size();
             AddBox(glm::scale(model, glm::vec3(1.0f, 0.18f, 0.08f)), color);
@@ -256,16 +321,179 @@ void SceneLooks::AddMeshes(Runtime& runtime) {
                                     : -1.0f;
             const float width = material != nullptr ? material->GetFloat("_ShineWidth") : 0.0f;
             frame_.boxes.push_back({model, color, SurfaceOf(material), shine, width});
+            panes_.push_back({glm::vec3(model[3]), glm::vec2(glm::length(glm::vec3(model[0])),
+                                                             glm::length(glm::vec3(model[1]))) *
+                                                       0.5f});
         } else {
             if (mesh == "tower") {
                 color = glm::vec4(glm::vec3(color) * 0.78f, color.a);
+                const glm::vec3 size(glm::length(glm::vec3(model[0])),
+                                     glm::length(glm::vec3(model[1])),
+                                     glm::length(glm::vec3(model[2])));
+                roofs_.push_back({model[3].x, size.x * 0.5f, model[3].y + size.y * 0.5f,
+                                  model[3].z - size.z * 0.5f});
             }
             AddBox(model, color);
         }
     }
+    glm::vec3 top(0.0f);
+    if (figure == nullptr) {
+        AddCrane(arm, mast, arm != nullptr ? arm->GetTransform().Position() : glm::vec3(0.0f), top);
+        return;
+    }
+    const glm::vec3 hand = AddCleaner(*figure, figure->GetTransform().LocalToWorld(), time);
+    const bool crane = AddCrane(arm, mast, hand, top);
+    if (rope != nullptr) {
+        if (!crane) {
+            // No crane to hang from (the epic floors have none): the rope goes straight up to
+            // where the scene's crane hook is, out of view.
+            top = hand + glm::vec3(0.0f, rope->GetTransform().LocalScale().y, 0.0f);
+        }
+        const MeshRenderer* renderer = rope->GetComponent<MeshRenderer>();
+        const Material* material = renderer->CurrentMaterial();
+        AddRope(top, hand, material != nullptr ? material->Color() : DefaultColor("rope"));
+    }
+    if (!cleanerProbe_.empty()) {
+        cleanerProbe_.back().hand = PixelOf(hand);
+        cleanerProbe_.back().ropeTop = PixelOf(top);
+        cleanerProbe_.back().crane = crane;
+    }
 }
 
-void SceneLooks::AddCleaner(const GameObject& object, const glm::mat4& model, double time) {
+bool SceneLooks::RoofAt(float x, Roof& roof) const {
+    const Roof* left = nullptr;
+    const Roof* right = nullptr;
+    for (const Roof& r : roofs_) {
+        if (std::abs(x - r.x) <= r.half) {
+            roof = r;
+            return true;
+        }
+        if (r.x < x && (left == nullptr || r.x > left->x)) {
+            left = &r;
+        }
+        if (r.x > x && (right == nullptr || r.x < right->x)) {
+            right = &r;
+        }
+    }
+    if (left == nullptr && right == nullptr) {
+        return false;
+    }
+    if (left == nullptr || right == nullptr) {
+        roof = left != nullptr ? *left : *right;
+        return true;
+    }
+    // Between two towers (the crane flying from one to the next): the roof's height and face
+    // blended, so that the crane glides.
+    const float from = left->x + left->half;
+    const float to = right->x - right->half;
+    const float t = to > from ? std::clamp((x - from) / (to - from), 0.0f, 1.0f) : 0.5f;
+    roof = {x, 0.0f, left->y + (right->y - left->y) * t,
+            left->front + (right->front - left->front) * t};
+    return true;
+}
+
+bool SceneLooks::AddCrane(const GameObject* arm, const GameObject* mast, glm::vec3 hand,
+                          glm::vec3& top) {
+    if (arm == nullptr) {
+        return false;
+    }
+    // The scene's crane parts say where along the street the crane is, how long its jib is
+    // and which end its mast is at; the looks stand it on the roof below them.
+    const glm::mat4 armModel = arm->GetTransform().LocalToWorld();
+    const float centre = armModel[3].x;
+    const float reach = glm::length(glm::vec3(armModel[0])) * 0.5f;
+    Roof roof{};
+    if (!RoofAt(centre, roof)) {
+        return false;
+    }
+    const glm::vec4 yellow = DefaultColor("craneArm");
+    const float jibY = roof.y + JIB_RISE;
+    const float jibZ = roof.front - JIB_OUT;
+    auto box = [this](glm::vec3 at, glm::vec3 size, glm::vec4 color) {
+        AddBox(glm::scale(glm::translate(glm::mat4(1.0f), at), size), color);
+    };
+    // The trolley runs along the jib above the cleaner's hand, and the jib reaches over every
+    // window he can hang on (the widest floors are wider than the scene's arm).
+    const float trolleyX = OnSightLine(hand, jibZ).x;
+    const float left = std::min(centre - reach, trolleyX - 0.5f);
+    const float right = std::max(centre + reach, trolleyX + 0.5f);
+    box({(left + right) * 0.5f, jibY, jibZ}, {right - left, JIB_THICKNESS, JIB_THICKNESS}, yellow);
+    // Posts on the roof at both ends of the jib (the mast's end carrying the counterweight),
+    // each with a beam out over the roof's edge to the jib.
+    const float postZ = roof.front + POST_IN;
+    const float mastX = mast != nullptr ? mast->GetTransform().Position().x : centre + reach;
+    for (const float end : {centre - reach, centre + reach}) {
+        float x = end;
+        if (roof.half > POST_IN) {
+            x = std::clamp(x, roof.x - roof.half + POST_IN, roof.x + roof.half - POST_IN);
+        }
+        const float height = JIB_RISE + JIB_THICKNESS * 0.5f;
+        box({x, roof.y + height * 0.5f, postZ}, {POST_THICKNESS, height, POST_THICKNESS}, yellow);
+        box({x, jibY, (postZ + jibZ) * 0.5f},
+            {POST_THICKNESS * 0.85f, POST_THICKNESS * 0.85f, postZ - jibZ}, yellow);
+        const bool mastEnd = std::abs(end - mastX) < reach;
+        if (mast != nullptr && mastEnd) {
+            box({x, roof.y + 0.3f, postZ + 0.9f}, {1.0f, 0.6f, 1.0f}, WEIGHT_COLOR);
+        }
+    }
+    box({trolleyX, jibY - JIB_THICKNESS * 0.5f - 0.12f, jibZ}, {0.55f, 0.24f, 0.5f}, TROLLEY_COLOR);
+    top = {trolleyX, jibY - JIB_THICKNESS * 0.5f - 0.24f, jibZ};
+    return true;
+}
+
+void SceneLooks::AddRope(glm::vec3 top, glm::vec3 hand, glm::vec4 color) {
+    if (glm::distance(top, hand) > ROPE_REACH) {
+        const glm::vec3 hook = top - glm::vec3(0.0f, ROPE_IDLE_LENGTH, 0.0f);
+        AddRopePiece(top, hook, color);
+        AddBox(glm::scale(glm::translate(glm::mat4(1.0f), hook), glm::vec3(0.22f, 0.3f, 0.22f)),
+               TROLLEY_COLOR);
+        return;
+    }
+    // Down in front of the obstacles above him to just over his hand, then in to the hand,
+    // all of it seen straight above the hand.
+    const glm::vec3 knee =
+        OnSightLine(hand + glm::vec3(0.0f, ROPE_KNEE * figureSize_, 0.0f), std::min(top.z, hand.z));
+    if (knee.y < top.y) {
+        AddRopePiece(top, knee, color);
+        AddRopePiece(knee, hand, color);
+    } else {
+        AddRopePiece(top, hand, color);
+    }
+}
+
+glm::vec3 SceneLooks::OnSightLine(glm::vec3 point, float z) const {
+    const float share = (z - cameraPosition_.z) / (point.z - cameraPosition_.z);
+    if (!std::isfinite(share) || share <= 0.0f) {
+        return {point.x, point.y, z};
+    }
+    return cameraPosition_ + (point - cameraPosition_) * share;
+}
+
+void SceneLooks::AddRopePiece(glm::vec3 from, glm::vec3 to, glm::vec4 color) {
+    const glm::vec3 along = to - from;
+    const float length = glm::length(along);
+    if (length < 1e-4f) {
+        return;
+    }
+    const glm::vec3 middle = (from + to) * 0.5f;
+    // As wide as a few pixels at its distance, never thinner than a real rope.
+    const float distance = std::max(glm::distance(middle, cameraPosition_), 0.5f);
+    const float width = std::max(ROPE_PIXELS * distance / pixelsPerUnitAtOne_, ROPE_MIN_WIDTH);
+    // The unit cube's y axis turned onto the rope.
+    const glm::vec3 y = along / length;
+    const glm::vec3 x =
+        glm::normalize(std::abs(y.z) < 0.9f ? glm::cross(y, glm::vec3(0.0f, 0.0f, 1.0f))
+                                            : glm::cross(y, glm::vec3(1.0f, 0.0f, 0.0f)));
+    const glm::vec3 z = glm::cross(x, y);
+    glm::mat4 model(1.0f);
+    model[0] = glm::vec4(x * width, 0.0f);
+    model[1] = glm::vec4(y * (length + width * 0.5f), 0.0f);  // the pieces overlap at the knee
+    model[2] = glm::vec4(z * width, 0.0f);
+    model[3] = glm::vec4(middle, 1.0f);
+    AddBox(model, color);
+}
+
+glm::vec3 SceneLooks::AddCleaner(const GameObject& object, const glm::mat4& model, double time) {
     // The pose comes from the animation state of the figure's nearest animated ancestor.
     std::string state;
     double since = 0.0;
@@ -276,38 +504,82 @@ void SceneLooks::AddCleaner(const GameObject& object, const glm::mat4& model, do
             break;
         }
     }
-    float leftArm = 160.0f;  // degrees from hanging down: up, holding the rope
-    float rightArm = 160.0f;
+    // Arms in degrees from hanging down, raised outwards (past 180, over the head): the left
+    // holds the rope, the right the squeegee.
+    float leftArm = 170.0f;
+    float rightArm = 30.0f;
     float lift = 0.0f;
     if (state == "rig|silme") {
-        rightArm = 90.0f + 35.0f * static_cast<float>(std::sin(since * 14.0));
-        leftArm = 150.0f;
+        // Wiping the glass above his head from its side to its middle.
+        rightArm = 172.0f + 28.0f * static_cast<float>(std::sin(since * 14.0));
     } else if (state == "rig|sevinme") {
         leftArm = 150.0f + 20.0f * static_cast<float>(std::sin(since * 10.0));
         rightArm = 150.0f - 20.0f * static_cast<float>(std::sin(since * 10.0));
         lift = 0.08f * static_cast<float>(std::abs(std::sin(since * 8.0)));
     }
-    const glm::mat4 base = glm::translate(model, glm::vec3(0.0f, lift, 0.0f));
-    auto part = [&](glm::vec3 at, glm::vec3 size, glm::vec4 color) {
-        AddBox(glm::scale(glm::translate(base, at), size), color);
+
+    // The window he hangs from: the nearest to where his contact reaches; its size sets his.
+    const glm::vec3 origin(model[3]);
+    const glm::vec3 reachPoint = origin + glm::vec3(0.0f, HANG_BELOW_WINDOW, 0.0f);
+    const Pane* pane = nullptr;
+    float nearest = 0.0f;
+    for (const Pane& p : panes_) {
+        const glm::vec2 d(p.centre.x - reachPoint.x, p.centre.y - reachPoint.y);
+        if (pane == nullptr || glm::dot(d, d) < nearest) {
+            pane = &p;
+            nearest = glm::dot(d, d);
+        }
+    }
+    const float size = pane != nullptr ? pane->half.y * 2.0f / GLASS_SHARE / FIGURE_SPACING : 1.0f;
+    figureSize_ = size;
+    // Up to his window and sized to it, the scene's pose, stretch and tilt kept about his
+    // own origin. He is drawn nearer the glass than his object hangs, and moved along the line
+    // of sight so that the camera sees him where he would be on the glass: over his window
+    // even when it is seen from the side, above or below.
+    glm::vec3 drawnAt =
+        origin + glm::vec3(0.0f, HANG_BELOW_WINDOW - FIGURE_BELOW_CENTRE * size, 0.0f);
+    if (pane != nullptr) {
+        drawnAt =
+            OnSightLine({drawnAt.x, drawnAt.y, pane->centre.z}, origin.z + FIGURE_TOWARDS_GLASS);
+    }
+    const glm::mat4 placed = glm::translate(glm::mat4(1.0f), drawnAt) *
+                             glm::scale(glm::mat4(1.0f), glm::vec3(size)) *
+                             glm::translate(glm::mat4(1.0f), -origin) * model;
+    if (pane != nullptr) {
+        const glm::vec2 corner = PixelOf(pane->centre + glm::vec3(pane->half, 0.0f));
+        const glm::vec2 centre = PixelOf(pane->centre);
+        cleanerProbe_.push_back({centre, glm::abs(corner - centre), {}, {}, false});
+    }
+
+    const glm::mat4 base = glm::translate(placed, glm::vec3(0.0f, lift, 0.0f));
+    auto part = [&](const glm::mat4& frame, glm::vec3 at, glm::vec3 extent, glm::vec4 color) {
+        AddBox(glm::scale(glm::translate(frame, at), extent), color);
     };
     const glm::vec4 overall{0.15f, 0.40f, 0.80f, 1.0f};
     const glm::vec4 skin{1.0f, 0.80f, 0.65f, 1.0f};
-    part({0.0f, 0.05f, 0.0f}, {0.62f, 0.8f, 0.38f}, overall);
-    part({0.0f, 0.72f, 0.0f}, {0.42f, 0.42f, 0.42f}, skin);
-    part({0.0f, 0.97f, 0.0f}, {0.48f, 0.14f, 0.48f}, {1.0f, 0.82f, 0.1f, 1.0f});
-    part({-0.16f, -0.6f, 0.0f}, {0.2f, 0.55f, 0.25f}, {0.2f, 0.2f, 0.25f, 1.0f});
-    part({0.16f, -0.6f, 0.0f}, {0.2f, 0.55f, 0.25f}, {0.2f, 0.2f, 0.25f, 1.0f});
-    part({0.45f, -0.35f, 0.0f}, {0.3f, 0.3f, 0.3f}, {0.85f, 0.2f, 0.2f, 1.0f});
+    const glm::vec4 boots{0.2f, 0.2f, 0.25f, 1.0f};
+    part(base, {0.0f, 0.05f, 0.0f}, {0.62f, 0.8f, 0.38f}, overall);
+    part(base, {0.0f, 0.72f, 0.0f}, {0.42f, 0.42f, 0.42f}, skin);
+    part(base, {0.0f, 0.97f, 0.0f}, {0.48f, 0.14f, 0.48f}, {1.0f, 0.82f, 0.1f, 1.0f});
+    part(base, {-0.16f, -0.57f, 0.0f}, {0.2f, 0.45f, 0.25f}, boots);
+    part(base, {0.16f, -0.57f, 0.0f}, {0.2f, 0.45f, 0.25f}, boots);
+    part(base, {0.45f, -0.35f, 0.0f}, {0.3f, 0.3f, 0.3f}, {0.85f, 0.2f, 0.2f, 1.0f});
+    glm::vec3 ropeHand(0.0f);
     for (int side = -1; side <= 1; side += 2) {
-        const float angle = glm::radians(side < 0 ? leftArm : rightArm) * static_cast<float>(-side);
+        const float angle = glm::radians(side < 0 ? leftArm : rightArm) * static_cast<float>(side);
         glm::mat4 arm =
             glm::translate(base, glm::vec3(0.4f * static_cast<float>(side), 0.38f, 0.0f));
         arm = glm::rotate(arm, angle, glm::vec3(0.0f, 0.0f, 1.0f));
-        AddBox(glm::scale(glm::translate(arm, glm::vec3(0.0f, -0.3f, 0.0f)),
-                          glm::vec3(0.16f, 0.6f, 0.18f)),
-               skin);
+        part(arm, {0.0f, -0.3f, 0.0f}, {0.16f, 0.6f, 0.18f}, skin);
+        if (side < 0) {
+            ropeHand = glm::vec3(arm * glm::vec4(0.0f, -0.6f, 0.0f, 1.0f));
+        } else {
+            // The squeegee: a short handle on from the hand and the blade across it.
+            part(arm, {0.0f, -0.7f, 0.0f}, {0.07f, 0.22f, 0.07f}, {0.35f, 0.35f, 0.38f, 1.0f});
+            part(arm, {0.0f, -0.82f, 0.0f}, {0.5f, 0.07f, 0.12f}, {0.12f, 0.12f, 0.14f, 1.0f});
+        }
     }
+    return ropeHand;
 }
 
 void SceneLooks::AddSparkles(double time) {

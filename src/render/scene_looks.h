@@ -38,10 +38,48 @@ class SceneLooks {
     };
     std::vector<WindowProbe> ProbeWindows() const;
 
+    // Where the cleaner figure of the last frame was drawn, in pixels of the drawable area:
+    // the rectangle of the window he hangs on (its centre and half size), his hand that holds
+    // the rope, and the rope's top (under the crane's jib, or out of view when the crane is
+    // hidden). Empty when no figure was drawn.
+    struct CleanerProbe {
+        glm::vec2 window;
+        glm::vec2 windowHalf;
+        glm::vec2 hand;
+        glm::vec2 ropeTop;
+        bool crane = false;  // the crane is drawn and the rope hangs from its jib
+    };
+    std::vector<CleanerProbe> ProbeCleaner() const;
+
   private:
+    // A building's tower as the looks found it this frame: where its roof is.
+    struct Roof {
+        float x;      // the centre
+        float half;   // half its width
+        float y;      // the roof's height
+        float front;  // the z of its face towards the street
+    };
+    // The figure's window as the looks found it: its centre and half size in the world.
+    struct Pane {
+        glm::vec3 centre;
+        glm::vec2 half;
+    };
+
     void AddMeshes(Runtime& runtime);
     void AddBox(const glm::mat4& model, const glm::vec4& color);
-    void AddCleaner(const GameObject& object, const glm::mat4& model, double time);
+    // The figure drawn over the window it hangs from; returns the world position of the hand
+    // that holds the rope.
+    glm::vec3 AddCleaner(const GameObject& object, const glm::mat4& model, double time);
+    // The crane on the roof under the scene's crane parts; returns where its rope leaves the
+    // jib for a hand at `hand`, when the crane is shown.
+    bool AddCrane(const GameObject* arm, const GameObject* mast, glm::vec3 hand, glm::vec3& top);
+    void AddRope(glm::vec3 top, glm::vec3 hand, glm::vec4 color);
+    void AddRopePiece(glm::vec3 from, glm::vec3 to, glm::vec4 color);
+    // Where the camera's line of sight through `point` crosses the plane at depth `z`.
+    glm::vec3 OnSightLine(glm::vec3 point, float z) const;
+    // The roof under a point of the street's x, between two towers their heights blended.
+    bool RoofAt(float x, Roof& roof) const;
+    glm::vec2 PixelOf(glm::vec3 world) const;
     void AddSparkles(double time);
     void AddCanvas(const GameObject& canvas, double time);
     // A burst on the canvas: confetti thrown up from its place, falling over the dialog.
@@ -53,7 +91,12 @@ class SceneLooks {
 
     Frame frame_;
     glm::vec3 cameraPosition_{0.0f};
-    std::vector<GameObject*> drawn_;  // the scene's objects in view last frame
+    float pixelsPerUnitAtOne_ = 1.0f;  // pixels a world unit spans at a distance of 1
+    float figureSize_ = 1.0f;          // the figure's size last drawn, 1 for its model's
+    std::vector<GameObject*> drawn_;   // the scene's objects in view last frame
+    std::vector<Roof> roofs_;          // the towers in view last frame
+    std::vector<Pane> panes_;          // the windows in view last frame
+    std::vector<CleanerProbe> cleanerProbe_;
 };
 
 }  // namespace render
