@@ -10,6 +10,7 @@
 #include "platform/render.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
+#include "rules/scene_names.h"
 
 namespace telvanor::render {
 
@@ -28,25 +29,26 @@ Surface SurfaceOf(const Material* material) {
         return Surface::Plain;
     }
     const std::string& name = material->Name();
-    if (name == "windowClean") {
+    if (name == materials::WINDOW_CLEAN) {
         return Surface::Clean;
     }
-    if (name.size() == 11 && name.starts_with("windowDirt") && name[10] >= '1' &&
-        name[10] < '1' + DIRT_LOOKS) {
-        return static_cast<Surface>(static_cast<int>(Surface::Dirt1) + (name[10] - '1'));
+    const std::size_t digit = materials::WINDOW_DIRT.size();
+    if (name.size() == digit + 1 && name.starts_with(materials::WINDOW_DIRT) &&
+        name[digit] >= '1' && name[digit] < '1' + DIRT_LOOKS) {
+        return static_cast<Surface>(static_cast<int>(Surface::Dirt1) + (name[digit] - '1'));
     }
     return Surface::Plain;
 }
 
 // The colour a mesh is drawn in when it has no material of its own.
-glm::vec4 DefaultColor(const std::string& mesh) {
-    if (mesh == "fan") {
+glm::vec4 DefaultColor(std::string_view mesh) {
+    if (mesh == meshes::FAN) {
         return {0.55f, 0.58f, 0.62f, 1.0f};
     }
-    if (mesh == "craneArm" || mesh == "craneMast") {
+    if (mesh == meshes::CRANE_ARM || mesh == meshes::CRANE_MAST) {
         return {0.95f, 0.72f, 0.15f, 1.0f};
     }
-    if (mesh == "rope") {
+    if (mesh == meshes::ROPE) {
         return {0.25f, 0.2f, 0.15f, 1.0f};
     }
     return {0.8f, 0.8f, 0.8f, 1.0f};
@@ -100,52 +102,53 @@ struct SpriteLook {
 
 SpriteLook LookOfSprite(const std::string& sprite) {
     constexpr Shape NONE = Shape::RoundedRect;
-    if (sprite == "button_play" || sprite == "button_next" || sprite == "button_go") {
+    if (sprite == sprites::BUTTON_PLAY || sprite == sprites::BUTTON_NEXT ||
+        sprite == sprites::BUTTON_GO) {
         return {{0.30f, 0.74f, 0.36f, 1.0f},
                 0.45f,
                 Shape::RoundedRect,
-                sprite == "button_play" ? Shape::Play : NONE};
+                sprite == sprites::BUTTON_PLAY ? Shape::Play : NONE};
     }
     const glm::vec4 switchOn{0.20f, 0.60f, 0.85f, 1.0f};
     const glm::vec4 switchOff{0.55f, 0.58f, 0.62f, 1.0f};
-    if (sprite == "sound_on") {
+    if (sprite == sprites::SOUND_ON) {
         return {switchOn, 1.0f, Shape::Circle, Shape::SoundOn};
     }
-    if (sprite == "sound_off") {
+    if (sprite == sprites::SOUND_OFF) {
         return {switchOff, 1.0f, Shape::Circle, Shape::SoundOff};
     }
-    if (sprite == "vibration_on") {
+    if (sprite == sprites::VIBRATION_ON) {
         return {switchOn, 1.0f, Shape::Circle, Shape::VibrationOn};
     }
-    if (sprite == "vibration_off") {
+    if (sprite == sprites::VIBRATION_OFF) {
         return {switchOff, 1.0f, Shape::Circle, Shape::VibrationOff};
     }
-    if (sprite == "button_link") {
+    if (sprite == sprites::BUTTON_LINK) {
         return {{0.97f, 0.97f, 0.95f, 0.78f}, 0.5f, Shape::RoundedRect, NONE};
     }
-    if (sprite == "button_back") {
+    if (sprite == sprites::BUTTON_BACK) {
         return {{0.95f, 0.55f, 0.20f, 1.0f}, 0.35f, Shape::RoundedRect, Shape::Back};
     }
-    if (sprite == "bar_back") {
+    if (sprite == sprites::BAR_BACK) {
         return {{0.18f, 0.22f, 0.30f, 0.85f}, 1.0f, Shape::RoundedRect, NONE};
     }
-    if (sprite == "bar_fill") {
+    if (sprite == sprites::BAR_FILL) {
         return {{0.98f, 0.80f, 0.20f, 1.0f}, 1.0f, Shape::RoundedRect, NONE};
     }
-    if (sprite == "bar_head" || sprite == "badge") {
+    if (sprite == sprites::BAR_HEAD || sprite == sprites::BADGE) {
         return {{1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, Shape::Circle, NONE};
     }
-    if (sprite == "dialog_normal") {
+    if (sprite == sprites::DIALOG_NORMAL) {
         return {{0.97f, 0.96f, 0.92f, 1.0f}, 0.12f, Shape::RoundedRect, NONE};
     }
-    if (sprite == "dialog_epic") {
+    if (sprite == sprites::DIALOG_EPIC) {
         // Light violet: the dark text reads on it.
         return {{0.84f, 0.76f, 0.98f, 1.0f}, 0.12f, Shape::RoundedRect, NONE};
     }
-    if (sprite == "stars") {
+    if (sprite == sprites::STARS) {
         return {{1.0f, 0.84f, 0.25f, 1.0f}, 0.0f, Shape::Stars, NONE};
     }
-    if (sprite == "hand") {
+    if (sprite == sprites::HAND) {
         return {{1.0f, 0.85f, 0.72f, 1.0f}, 1.0f, Shape::Hand, NONE};
     }
     return {{0.8f, 0.8f, 0.8f, 1.0f}, 0.2f, Shape::RoundedRect, NONE};
@@ -254,7 +257,7 @@ std::vector<SceneLooks::WindowProbe> SceneLooks::ProbeWindows() const {
     std::vector<WindowProbe> probes;
     for (const GameObject* object : drawn_) {
         const MeshRenderer* renderer = object->GetComponent<MeshRenderer>();
-        if (renderer == nullptr || renderer->mesh != "window" ||
+        if (renderer == nullptr || renderer->mesh != meshes::WINDOW ||
             renderer->CurrentMaterial() == nullptr) {
             continue;
         }
@@ -299,15 +302,15 @@ void SceneLooks::AddMeshes(Runtime& runtime) {
         const glm::mat4 model = object->GetTransform().LocalToWorld();
         const std::string& mesh = renderer->mesh;
         glm::vec4 color = material != nullptr ? material->Color() : DefaultColor(mesh);
-        if (mesh == "cleaner") {
+        if (mesh == meshes::CLEANER) {
             figure = object;
-        } else if (mesh == "rope") {
+        } else if (mesh == meshes::ROPE) {
             rope = object;
-        } else if (mesh == "craneArm") {
+        } else if (mesh == meshes::CRANE_ARM) {
             arm = object;
-        } else if (mesh == "craneMast") {
+        } else if (mesh == meshes::CRANE_MAST) {
             mast = object;
-        } else if (mesh == "fan") {
+        } else if (mesh == meshes::FAN) {
             const std::size_t first = frame_.boxes.size();
             AddBox(glm::scale(model, glm::vec3(1.0f, 0.18f, 0.08f)), color);
             AddBox(glm::scale(model, glm::vec3(0.18f, 1.0f, 0.08f)), color);
@@ -315,7 +318,7 @@ void SceneLooks::AddMeshes(Runtime& runtime) {
             for (std::size_t i = first; i < frame_.boxes.size(); ++i) {
                 frame_.boxes[i].ambient = true;
             }
-        } else if (mesh == "window") {
+        } else if (mesh == meshes::WINDOW) {
             const float shine = material != nullptr && material->HasFloat("_ShineLocation")
                                     ? material->GetFloat("_ShineLocation")
                                     : -1.0f;
@@ -325,7 +328,7 @@ void SceneLooks::AddMeshes(Runtime& runtime) {
                                                              glm::length(glm::vec3(model[1]))) *
                                                        0.5f});
         } else {
-            if (mesh == "tower") {
+            if (mesh == meshes::TOWER) {
                 color = glm::vec4(glm::vec3(color) * 0.78f, color.a);
                 const glm::vec3 size(glm::length(glm::vec3(model[0])),
                                      glm::length(glm::vec3(model[1])),
@@ -351,7 +354,7 @@ void SceneLooks::AddMeshes(Runtime& runtime) {
         }
         const MeshRenderer* renderer = rope->GetComponent<MeshRenderer>();
         const Material* material = renderer->CurrentMaterial();
-        AddRope(top, hand, material != nullptr ? material->Color() : DefaultColor("rope"));
+        AddRope(top, hand, material != nullptr ? material->Color() : DefaultColor(meshes::ROPE));
     }
     if (!cleanerProbe_.empty()) {
         cleanerProbe_.back().hand = PixelOf(hand);
@@ -406,7 +409,7 @@ bool SceneLooks::AddCrane(const GameObject* arm, const GameObject* mast, glm::ve
     if (!RoofAt(centre, roof)) {
         return false;
     }
-    const glm::vec4 yellow = DefaultColor("craneArm");
+    const glm::vec4 yellow = DefaultColor(meshes::CRANE_ARM);
     const float jibY = roof.y + JIB_RISE;
     const float jibZ = roof.front - JIB_OUT;
     auto box = [this](glm::vec3 at, glm::vec3 size, glm::vec4 color) {
@@ -509,10 +512,10 @@ glm::vec3 SceneLooks::AddCleaner(const GameObject& object, const glm::mat4& mode
     float leftArm = 170.0f;
     float rightArm = 30.0f;
     float lift = 0.0f;
-    if (state == "rig|silme") {
+    if (state == clips::WORK) {
         // Wiping the glass above his head from its side to its middle.
         rightArm = 172.0f + 28.0f * static_cast<float>(std::sin(since * 14.0));
-    } else if (state == "rig|sevinme") {
+    } else if (state == clips::CELEBRATION) {
         leftArm = 150.0f + 20.0f * static_cast<float>(std::sin(since * 10.0));
         rightArm = 150.0f - 20.0f * static_cast<float>(std::sin(since * 10.0));
         lift = 0.08f * static_cast<float>(std::abs(std::sin(since * 8.0)));
@@ -675,7 +678,7 @@ void SceneLooks::AddImage(const GameObject& object, glm::vec2 centre, glm::vec2 
     const glm::vec4 color = look.color * image.color;
     const float radius = look.radius * std::min(half.x, half.y);
     // A soft shadow under buttons and panels gives them some depth.
-    if (look.color.a > 0.9f && image.sprite != "bar_fill") {
+    if (look.color.a > 0.9f && image.sprite != sprites::BAR_FILL) {
         AddShape(look.shape, centre + glm::vec2(0.0f, -8.0f), half,
                  {0.0f, 0.0f, 0.0f, 0.22f * color.a}, radius, image.fillAmount);
     }
