@@ -22,6 +22,8 @@ static_assert(CANVAS_UNITS_WIDE == CANVAS_WIDTH);
 // Farther than this to the side of the camera, nothing shows in the view.
 constexpr float CULL_DISTANCE = 70.0f;
 constexpr glm::vec4 SKY{0.56f, 0.78f, 0.96f, 1.0f};
+// How far a tower is drawn on below its lowest floor (world units).
+constexpr float TOWER_FOOT = 400.0f;
 
 // Which surface a material's name asks for: the clean glass, one of the seven dirt looks, or
 // a plain one.
@@ -299,6 +301,13 @@ void SceneLooks::AddMeshes(Runtime& runtime) {
                                      glm::length(glm::vec3(model[2])));
                 roofs_.push_back({model[3].x, size.x * 0.5f, model[3].y + size.y * 0.5f,
                                   model[3].z - size.z * 0.5f});
+                // The tower goes on down to the street, far below any view, so that a screen
+                // taller than the view never shows a building ending in the air.
+                glm::mat4 foot = model;
+                foot[1] = model[1] * (TOWER_FOOT / size.y);
+                foot[3] = model[3] - glm::vec4(glm::vec3(model[1]) / size.y, 0.0f) *
+                                         (0.5f * size.y + 0.5f * TOWER_FOOT);
+                AddBox(foot, color);
             }
             AddBox(model, color);
         }
