@@ -59,17 +59,20 @@ async function tap(point) {
   await sleep(60);
 }
 
-// A finger drawn from `from` to `to` quickly, as a player swipes (well inside the half second
-// a swipe may take, however slowly the test's messages reach the browser).
+// A finger drawn from `from` to `to` quickly, as a player swipes: the four touch events are
+// sent at once, without waiting for the page to take each one, so that they reach it back to
+// back however busy its renderer is (one awaited after the other, they took a frame each on a
+// loaded two-core machine, and a slow frame rate made the swipe longer than a swipe may be).
 async function swipe(from, to) {
-  const started = Date.now();
-  await page.touchscreen.touchStart(from.x, from.y);
-  await sleep(30);
-  await page.touchscreen.touchMove((from.x + to.x) / 2, (from.y + to.y) / 2);
-  await page.touchscreen.touchMove(to.x, to.y);
-  await page.touchscreen.touchEnd();
-  const took = Date.now() - started;
-  assert.ok(took < 400, "the swipe took " + took + " ms to reach the browser");
+  const client = await page.target().createCDPSession();
+  const touch = function (type, at) {
+    return client.send("Input.dispatchTouchEvent",
+                       {type: type, touchPoints: at ? [{x: at.x, y: at.y, id: 1}] : []});
+  };
+  const middle = {x: (from.x + to.x) / 2, y: (from.y + to.y) / 2};
+  await Promise.all([touch("touchStart", from), touch("touchMove", middle),
+                     touch("touchMove", to), touch("touchEnd", null)]);
+  await client.detach();
   await sleep(40);
 }
 
