@@ -19,14 +19,6 @@ float Wrapped(float degrees) {
     return wrapped < 0.0f ? wrapped + 360.0f : wrapped;
 }
 
-// Ends a fan's turn on its target. The turn's tween would land there only after this frame's
-// sequence steps, so the next turn, which reads the angle now, would start a little short of
-// it and the fan would fall behind its 10 degrees a step.
-void FinishTurn(Component& fan, const glm::vec3& target) {
-    fan.GetRuntime().Tweens().KillTweensOf(fan.Object());
-    fan.GetTransform().SetLocalEulerAngles(target);
-}
-
 }  // namespace
 
 void OnCleaner::Tick() {
@@ -91,39 +83,19 @@ void RopeController::Tick() {
 }
 
 void FanRotator::OnSceneStart() {
-    StartRotate();
+    GetRuntime().Tweens().Spin(Object(), &NextTurn, STEP_SECONDS);
 }
 
-void FanRotator::StartRotate() {
-    StartSequence(Rotate());
-}
-
-Sequence FanRotator::Rotate() {
-    for (;;) {
-        const glm::vec3 angles = GetTransform().LocalEulerAngles();
-        const glm::vec3 target(0.0f, 0.0f, Wrapped(angles.z) + STEP_DEGREES);
-        GetRuntime().Tweens().Rotate(Object(), target, STEP_SECONDS);
-        co_await Wait(STEP_SECONDS);
-        FinishTurn(*this, target);
-    }
+glm::vec3 FanRotator::NextTurn(const glm::vec3& angles) {
+    return {0.0f, 0.0f, Wrapped(angles.z) + STEP_DEGREES};
 }
 
 void FanRotator2::OnSceneStart() {
-    StartRotate();
+    GetRuntime().Tweens().Spin(Object(), &NextTurn, STEP_SECONDS);
 }
 
-void FanRotator2::StartRotate() {
-    StartSequence(Rotate());
-}
-
-Sequence FanRotator2::Rotate() {
-    for (;;) {
-        const glm::vec3 angles = GetTransform().LocalEulerAngles();
-        const glm::vec3 target(Wrapped(angles.x) + STEP_DEGREES, HELD_Y, HELD_Z);
-        GetRuntime().Tweens().Rotate(Object(), target, STEP_SECONDS);
-        co_await Wait(STEP_SECONDS);
-        FinishTurn(*this, target);
-    }
+glm::vec3 FanRotator2::NextTurn(const glm::vec3& angles) {
+    return {Wrapped(angles.x) + STEP_DEGREES, HELD_Y, HELD_Z};
 }
 
 }  // namespace telvanor

@@ -76,18 +76,16 @@ class RopeController final : public Component {
 };
 
 // A fan prop that turns about its local z axis without end, 10 degrees every 0.1 seconds.
-// Its first turn also brings any x and y angle the scene gave it to 0.
+// Its first turn also brings any x and y angle the scene gave it to 0. The turns are a spin
+// of the tween system (TweenSystem::Spin), so a fan nobody looks at costs next to nothing.
 class FanRotator final : public Component {
   public:
     static constexpr float STEP_DEGREES = 10.0f;
     static constexpr double STEP_SECONDS = 0.1;
 
     void OnSceneStart() override;
-    Sequence Rotate();
-
-  private:
-    // One sequence for every turn, one after another: a turn allocates nothing.
-    void StartRotate();
+    // The angles of the turn that starts at `angles`.
+    static glm::vec3 NextTurn(const glm::vec3& angles);
 };
 
 // A fan prop that turns about its local x axis without end, 10 degrees every 0.1 seconds,
@@ -100,11 +98,7 @@ class FanRotator2 final : public Component {
     static constexpr float HELD_Z = -90.0f;
 
     void OnSceneStart() override;
-    Sequence Rotate();
-
-  private:
-    // One sequence for every turn, one after another: a turn allocates nothing.
-    void StartRotate();
+    static glm::vec3 NextTurn(const glm::vec3& angles);
 };
 
 }  // namespace telvanor

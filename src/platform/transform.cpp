@@ -4,6 +4,7 @@
 #include <glm/gtx/euler_angles.hpp>
 
 #include "platform/game_object.h"
+#include "platform/tween.h"
 
 namespace telvanor {
 
@@ -32,8 +33,15 @@ void Transform::SetLocalPosition(const glm::vec3& position) {
     LocalChanged();
 }
 
+void Transform::SettleSpin() const {
+    spinner_->Settle(*this);
+}
+
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
     localEuler_ = degrees;
+    if (spinner_ != nullptr) {
+        spinner_->MarkSettled(*this);
+    }
     LocalChanged();
 }
 
@@ -44,6 +52,9 @@ void Transform::SetLocalScale(const glm::vec3& scale) {
 
 glm::mat4 Transform::LocalMatrix() const {
     if (!localMatrixValid_) {
+        if (spinner_ != nullptr) {
+            SettleSpin();
+        }
         glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
         m *= EulerRotation(localEuler_);
         localMatrix_ = glm::scale(m, localScale_);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 namespace telvanor {
 
 class GameObject;
+class TweenSystem;
 
 // Where an object stands: position, rotation and scale relative to its parent, and the
 // world values derived from the parent chain.
@@ -23,7 +25,12 @@ class Transform {
     explicit Transform(GameObject& owner) : owner_(&owner) {}
 
     const glm::vec3& LocalPosition() const { return localPosition_; }
-    const glm::vec3& LocalEulerAngles() const { return localEuler_; }
+    const glm::vec3& LocalEulerAngles() const {
+        if (spinner_ != nullptr) {
+            SettleSpin();
+        }
+        return localEuler_;
+    }
     const glm::vec3& LocalScale() const { return localScale_; }
     void SetLocalPosition(const glm::vec3& position);
     void SetLocalEulerAngles(const glm::vec3& degrees);
@@ -58,10 +65,13 @@ class Transform {
   private:
     friend class GameObject;
     friend class Scene;
+    friend class TweenSystem;
 
     GameObject* owner_;
     glm::vec3 localPosition_{0.0f};
-    glm::vec3 localEuler_{0.0f};
+    // Worked out on reading while a spin turns the transform (TweenSystem::Spin); its tween
+    // system then drops the matrices at every Update, so a kept matrix is never stale.
+    mutable glm::vec3 localEuler_{0.0f};
     glm::vec3 localScale_{1.0f};
     mutable glm::mat4 localMatrix_{1.0f};
     mutable bool localMatrixValid_ = false;
@@ -71,6 +81,10 @@ class Transform {
     // matrices stops at the first that is already dropped.
     mutable bool worldMatrixValid_ = false;
     mutable unsigned long long worldVersion_ = 0;
+    TweenSystem* spinner_ = nullptr;  // the tween system spinning this transform, if any
+    std::uint32_t spinPlace_ = 0;     // and where the spin is in its list
+
+    void SettleSpin() const;
 
     // Drops the world matrices of this transform and everything below it.
     void DropWorldMatrix();

@@ -27,6 +27,12 @@ float ShortestTurn(float from, float to) {
     return delta;
 }
 
+// Where a tween from `from` to `to` stands after `elapsed` of its `seconds`.
+glm::vec3 Along(const glm::vec3& from, const glm::vec3& to, double elapsed, double seconds) {
+    const float t = DefaultEase(static_cast<float>(elapsed / seconds));
+    return from + (to - from) * t;
+}
+
 }  // namespace
 
 float DefaultEase(float t) {
@@ -61,7 +67,55 @@ void TweenSystem::ScaleAxis(GameObject& object, Axis axis, float target, double 
     Add(object, Kind::LocalScale, AxisBit(axis), to, seconds);
 }
 
+void TweenSystem::BeginTurn(Spinning& spin, glm::vec3 from, double now) {
+    spin.from = from;
+    spin.target = spin.next(from);
+    for (int i = 0; i < 3; ++i) {
+        spin.to[i] = from[i] + ShortestTurn(from[i], spin.target[i]);
+    }
+    spin.start = now;
+}
+
+void TweenSystem::Spin(GameObject& object, NextTurn next, double stepSeconds) {
+    Transform& t = object.GetTransform();
+    if (t.spinner_ == this) {
+        EndSpin(t);
+    }
+    Spinning spin{&object, next, {}, {}, {}, 0.0, stepSeconds, updates_ + 1, updates_};
+    BeginTurn(spin, t.LocalEulerAngles(), clock_->Time());
+    t.spinner_ = this;
+    t.spinPlace_ = static_cast<std::uint32_t>(spins_.size());
+    spins_.push_back(spin);
+}
+
+void TweenSystem::Settle(const Transform& transform) {
+    Spinning& spin = spins_[transform.spinPlace_];
+    if (spin.settledIn == updates_) {
+        return;
+    }
+    spin.settledIn = updates_;
+    transform.localEuler_ = Along(spin.from, spin.to, updatedAt_ - spin.start, spin.seconds);
+}
+
+void TweenSystem::MarkSettled(const Transform& transform) {
+    spins_[transform.spinPlace_].settledIn = updates_;
+}
+
+void TweenSystem::EndSpin(Transform& transform) {
+    Settle(transform);
+    const std::uint32_t place = transform.spinPlace_;
+    if (place + 1 != spins_.size()) {
+        spins_[place] = spins_.back();
+        spins_[place].object->GetTransform().spinPlace_ = place;
+    }
+    spins_.pop_back();
+    transform.spinner_ = nullptr;
+}
+
 void TweenSystem::KillTweensOf(GameObject& object) {
+    if (object.GetTransform().spinner_ == this) {
+        EndSpin(object.GetTransform());
+    }
     for (std::uint32_t at : object.tweenPlaces_) {
         tweens_[at].object = nullptr;
         ++killed_;
@@ -127,6 +181,22 @@ void TweenSystem::Add(GameObject& object, Kind kind, unsigned axisMask, glm::vec
 
 void TweenSystem::Update() {
     const double now = clock_->Time();
+    ++updates_;
+    updatedAt_ = now;
+    for (Spinning& spin : spins_) {
+        if (updates_ > spin.begunIn && now - spin.start >= spin.seconds - TIME_EPSILON) {
+            BeginTurn(spin, spin.target, now);  // the last turn landed on its target
+            spin.begunIn = updates_;
+        }
+        // The angles change with the clock: whatever was worked out from them goes.
+        Transform& t = spin.object->GetTransform();
+        if (!spin.object->Children().empty()) {
+            Settle(t);  // a child's kept matrix would not ask again
+            t.LocalChanged();
+        } else if (t.localMatrixValid_ || t.worldMatrixValid_) {
+            t.LocalChanged();
+        }
+    }
     // The places are written again below, as the tweens that stay move up.
     for (const Tween& tween : tweens_) {
         if (tween.object != nullptr) {
@@ -147,8 +217,8 @@ void TweenSystem::Update() {
             Write(*tween.object, tween.kind, tween.axisMask, tween.target);
             continue;
         }
-        const float t = DefaultEase(static_cast<float>(elapsed / tween.seconds));
-        Write(*tween.object, tween.kind, tween.axisMask, tween.from + (tween.to - tween.from) * t);
+        Write(*tween.object, tween.kind, tween.axisMask,
+              Along(tween.from, tween.to, elapsed, tween.seconds));
         tween.object->tweenPlaces_.push_back(static_cast<std::uint32_t>(kept));
         if (kept != i) {
             tweens_[kept] = tween;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "cleaner_scene.h"
@@ -211,6 +212,97 @@ TEST_P(PropsTest, AFanTurnsTheShortWayBetweenSteps) {
         EXPECT_LT(turned, 10.0f) << "frame " << i;
         previous = z;
     }
+}
+
+// A fan turned the way the fans turned before their turns became a spin: a sequence that
+// tweens each turn, waits it out, and lands it on its target before the next.
+class SequenceFan final : public Component {
+  public:
+    TweenSystem::NextTurn next = nullptr;
+    void OnSceneStart() override { StartSequence(Turn()); }
+
+  private:
+    Sequence Turn() {
+        for (;;) {
+            const glm::vec3 target = next(GetTransform().LocalEulerAngles());
+            GetRuntime().Tweens().Rotate(Object(), target, FanRotator::STEP_SECONDS);
+            co_await Wait(FanRotator::STEP_SECONDS);
+            GetRuntime().Tweens().KillTweensOf(Object());
+            GetTransform().SetLocalEulerAngles(target);
+        }
+    }
+};
+
+// The spin writes nothing while nobody looks; whenever a fan is read, at every frame or now
+// and then, its angles and matrices are bit for bit those of the sequence it replaced, with
+// steady and uneven frame times, and a child of a turning fan follows it.
+TEST_P(PropsTest, AFanReadNowAndThenHasTheAnglesOfOneTurnedFrameByFrame) {
+    struct Fans {
+        GameObject* watched;  // read after every frame
+        GameObject* glanced;  // read now and then
+        GameObject* reference;
+        GameObject* glancedBlade;  // children of the last two
+        GameObject* referenceBlade;
+    };
+    std::vector<Fans> fans;
+    auto add = [&](auto* kind, TweenSystem::NextTurn next, glm::vec3 start) {
+        using Kind = std::remove_pointer_t<decltype(kind)>;
+        Fans f{};
+        GameObject** places[] = {&f.watched, &f.glanced, &f.reference};
+        for (GameObject** place : places) {
+            *place = &scene.Create("fan");
+            (*place)->GetTransform().SetLocalPosition({1.0f, 2.0f, 3.0f});
+            (*place)->GetTransform().SetLocalEulerAngles(start);
+        }
+        f.watched->AddComponent<Kind>();
+        f.glanced->AddComponent<Kind>();
+        f.reference->AddComponent<SequenceFan>().next = next;
+        f.glancedBlade = &scene.Create("blade", f.glanced);
+        f.referenceBlade = &scene.Create("blade", f.reference);
+        f.glancedBlade->GetTransform().SetLocalPosition({0.0f, 1.0f, 0.0f});
+        f.referenceBlade->GetTransform().SetLocalPosition({0.0f, 1.0f, 0.0f});
+        fans.push_back(f);
+    };
+    add(static_cast<FanRotator*>(nullptr), &FanRotator::NextTurn, {30.0f, 40.0f, 355.0f});
+    add(static_cast<FanRotator*>(nullptr), &FanRotator::NextTurn, {0.0f, 0.0f, 0.0f});
+    add(static_cast<FanRotator2*>(nullptr), &FanRotator2::NextTurn, {0.0f, 90.0f, -90.0f});
+    add(static_cast<FanRotator2*>(nullptr), &FanRotator2::NextTurn, {-725.0f, 0.0f, 10.0f});
+
+    double time = 0.0;
+    for (int frame = 0; frame < 2400; ++frame) {
+        // Steady frames, then uneven ones (some longer than a turn, some of no time at all).
+        const double steps[] = {1.0, 0.3, 2.5, 0.0, 7.0, 1.0};
+        time += frame < 1200 ? step : step * steps[frame % 6];
+        runtime.RunFrame(time);
+        for (const Fans& f : fans) {
+            const Transform& reference = f.reference->GetTransform();
+            ASSERT_EQ(f.watched->GetTransform().LocalEulerAngles(), reference.LocalEulerAngles())
+                << "frame " << frame;
+            if (frame % 7 == 3 || frame % 11 == 0) {
+                ASSERT_EQ(f.glanced->GetTransform().LocalToWorld(), reference.LocalToWorld())
+                    << "frame " << frame;
+                ASSERT_EQ(f.glanced->GetTransform().LocalEulerAngles(),
+                          reference.LocalEulerAngles())
+                    << "frame " << frame;
+            }
+            if (frame % 13 == 5) {
+                ASSERT_EQ(f.glancedBlade->GetTransform().Position(),
+                          f.referenceBlade->GetTransform().Position())
+                    << "frame " << frame;
+            }
+        }
+    }
+}
+
+// A fan whose object goes keeps nothing of it.
+TEST_P(PropsTest, AFanLeavingTheSceneEndsItsSpin) {
+    Frames(3);
+    const std::size_t turning = runtime.Tweens().ActiveCount();
+    scene.Destroy(*fan);
+    Frames(2);
+    EXPECT_EQ(runtime.Tweens().ActiveCount(), turning - 1);
+    Frames(10);
+    EXPECT_EQ(runtime.Tweens().ActiveCount(), turning - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, PropsTest, ::testing::Values(1.0 / 64.0, 1.0 / 60.0),
