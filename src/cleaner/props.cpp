@@ -15,7 +15,8 @@ namespace {
 // An angle read back from a transform, in [0, 360), so that a fan turning for hours keeps
 // its angles small and exact.
 float Wrapped(float degrees) {
-    const float wrapped = std::fmod(degrees, 360.0f);
+    // fmod leaves an angle already below a turn as it is, and costs more than the rest.
+    const float wrapped = std::abs(degrees) < 360.0f ? degrees : std::fmod(degrees, 360.0f);
     return wrapped < 0.0f ? wrapped + 360.0f : wrapped;
 }
 

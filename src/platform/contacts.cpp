@@ -42,6 +42,9 @@ Collider::~Collider() {
 }
 
 void Collider::SetEnabled(bool enabled) {
+    if (enabled == enabled_) {
+        return;
+    }
     enabled_ = enabled;
     Transform::NoteSwitch();
 }

@@ -37,6 +37,9 @@ bool GameObject::ActiveInHierarchy() const {
 }
 
 void GameObject::SetActive(bool active) {
+    if (active == activeSelf_) {
+        return;  // many controllers keep an object on or off every frame: nothing switched
+    }
     activeSelf_ = active;
     Transform::NoteSwitch();
 }

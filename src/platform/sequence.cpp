@@ -1,6 +1,7 @@
 #include "platform/sequence.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -162,6 +163,12 @@ void SequenceScheduler::Suspend(Sequence::Handle handle, double seconds) {
         }
     }
     waiting_.push_back({handle, owner, clock_->Time(), seconds, clock_->Frame() + 1});
+    noneDueBefore_ = std::min(noneDueBefore_, DueBound(waiting_.back()));
+}
+
+double SequenceScheduler::DueBound(const Entry& entry) {
+    const double margin = 1e-6 + std::abs(entry.waitStart) * 1e-12;
+    return entry.waitStart + (entry.waitSeconds - TIME_EPSILON) - margin;
 }
 
 bool SequenceScheduler::IsDue(const Entry& entry) const {
@@ -172,10 +179,11 @@ bool SequenceScheduler::IsDue(const Entry& entry) const {
 }
 
 void SequenceScheduler::RunDueSteps() {
-    if (waiting_.empty()) {
+    if (waiting_.empty() || clock_->Time() < noneDueBefore_) {
         return;
     }
     running_.swap(waiting_);
+    noneDueBefore_ = INFINITY;  // lowered again by every entry that waits on
     for (std::size_t i = 0; i < running_.size(); ++i) {
         Entry entry = running_[i];
         if (!entry.handle) {
@@ -184,6 +192,7 @@ void SequenceScheduler::RunDueSteps() {
         running_[i].handle = {};
         if (!IsDue(entry)) {
             waiting_.push_back(entry);
+            noneDueBefore_ = std::min(noneDueBefore_, DueBound(entry));
             continue;
         }
         Resume(entry.handle, entry.owner);

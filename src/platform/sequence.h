@@ -133,11 +133,17 @@ class SequenceScheduler {
     void Suspend(Sequence::Handle handle, double seconds);
     void Resume(Sequence::Handle handle, const Component* owner);
     bool IsDue(const Entry& entry) const;
+    // A time before which the entry cannot be due: its wait's end, less a margin for the
+    // rounding of IsDue's subtraction.
+    static double DueBound(const Entry& entry);
     bool IsCurrent(Sequence::Handle handle) const;
 
     const GameClock* clock_;
     std::vector<Entry> waiting_;
     std::vector<Entry> running_;  // the entries being worked through by RunDueSteps
+    // No waiting entry is due before this time, so a frame before it has nothing to run (and
+    // a pass over the entries would leave them as they are).
+    double noneDueBefore_ = 0.0;
     // The sequence whose step is running now, with its owner, and whether it was stopped
     // during that step: then it is destroyed as soon as the step ends.
     struct Current {

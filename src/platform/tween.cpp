@@ -18,7 +18,10 @@ unsigned AxisBit(Axis axis) {
 
 // The angle to turn from `from` to reach `to` the short way, in (-180, 180].
 float ShortestTurn(float from, float to) {
-    float delta = std::fmod(to - from, 360.0f);
+    float delta = to - from;
+    if (!(std::abs(delta) < 360.0f)) {
+        delta = std::fmod(delta, 360.0f);  // which leaves a smaller one as it is
+    }
     if (delta > 180.0f) {
         delta -= 360.0f;
     } else if (delta <= -180.0f) {
