@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/game_clock.h"
 #include "platform/game_object.h"
@@ -76,15 +77,36 @@ bool Collider::Touches(const Collider& other) const {
 }
 
 Collider::Bounds BoxCollider::WorldBounds() const {
-    const glm::mat4 m = GetTransform().LocalToWorld();
+    const Transform& transform = GetTransform();
+    const unsigned long long version = transform.WorldVersion();
+    if (version == keptVersion_ && std::memcmp(&center, &keptCenter_, sizeof center) == 0 &&
+        std::memcmp(&size, &keptSize_, sizeof size) == 0) {
+        return kept_;
+    }
+    const glm::mat4 m = transform.LocalToWorld();
+    // Each corner is m * (center + sign * size, 1), which glm works out as
+    // (m[0] x + m[1] y) + (m[2] z + m[3]): the products and sums shared by corners are made
+    // once, in the same order, so the corners come out bit for bit the same.
+    glm::vec4 xs[2];
+    glm::vec4 ys[2];
+    glm::vec4 zs[2];
+    for (int k = 0; k < 2; ++k) {
+        const float sign = k == 1 ? 0.5f : -0.5f;
+        xs[k] = m[0] * (center.x + sign * size.x);
+        ys[k] = m[1] * (center.y + sign * size.y);
+        zs[k] = m[2] * (center.z + sign * size.z) + m[3] * 1.0f;
+    }
     Bounds b{glm::vec3(INFINITY), glm::vec3(-INFINITY)};
     for (int corner = 0; corner < 8; ++corner) {
-        const glm::vec3 sign((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
-                             (corner & 4) ? 0.5f : -0.5f);
-        const glm::vec3 p = glm::vec3(m * glm::vec4(center + sign * size, 1.0f));
+        const glm::vec3 p =
+            glm::vec3((xs[corner & 1] + ys[(corner >> 1) & 1]) + zs[(corner >> 2) & 1]);
         b.min = glm::min(b.min, p);
         b.max = glm::max(b.max, p);
     }
+    kept_ = b;
+    keptVersion_ = version;
+    keptCenter_ = center;
+    keptSize_ = size;
     return b;
 }
 

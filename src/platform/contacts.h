@@ -53,10 +53,17 @@ class BoxCollider final : public Collider {
   public:
     glm::vec3 size{1.0f};
 
+    // Kept until the world matrix, the center or the size changes.
     Bounds WorldBounds() const override;
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<BoxCollider>(*this);
     }
+
+  private:
+    mutable Bounds kept_{};
+    mutable unsigned long long keptVersion_ = 0;  // 0: nothing kept
+    mutable glm::vec3 keptCenter_{0.0f};
+    mutable glm::vec3 keptSize_{0.0f};
 };
 
 // A ball of `radius` around `center`, scaled by the largest scale of its object.

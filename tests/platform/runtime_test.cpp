@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -181,6 +184,62 @@ TEST_F(ContactTest, SwitchedOffCollidersAndPairsWithoutATriggerDoNotTouch) {
     ball.isTrigger = false;
     MoveSphereTo(0.0f);
     EXPECT_EQ(sphereHears.touched.size(), 1u);
+}
+
+// A box's world bounds are those of its eight corners, each put through the world matrix
+// as a point, bit for bit, however the box is placed, turned, scaled and nested; and they
+// follow the box when it moves, turns, or changes its center or size.
+TEST_F(ContactTest, ABoxsBoundsAreThoseOfItsCornersAndFollowIt) {
+    GameObject& parent = scene.Create("parent");
+    GameObject& box = scene.Create("box", &parent);
+    BoxCollider& volume = box.AddComponent<BoxCollider>();
+    auto corners = [&] {
+        const glm::mat4 m = box.GetTransform().LocalToWorld();
+        Collider::Bounds b{glm::vec3(INFINITY), glm::vec3(-INFINITY)};
+        for (int corner = 0; corner < 8; ++corner) {
+            const glm::vec3 sign((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
+                                 (corner & 4) ? 0.5f : -0.5f);
+            const glm::vec3 p = glm::vec3(m * glm::vec4(volume.center + sign * volume.size, 1.0f));
+            b.min = glm::min(b.min, p);
+            b.max = glm::max(b.max, p);
+        }
+        return b;
+    };
+    std::uint32_t state = 12345;
+    auto draw = [&](float from, float to) {
+        state = state * 1664525u + 1013904223u;
+        return from + (to - from) * static_cast<float>(state >> 8) / 16777216.0f;
+    };
+    auto vec = [&](float from, float to) {
+        const float x = draw(from, to);
+        const float y = draw(from, to);
+        return glm::vec3(x, y, draw(from, to));
+    };
+    for (int i = 0; i < 500; ++i) {
+        Transform& t = i % 2 == 0 ? box.GetTransform() : parent.GetTransform();
+        switch (i % 5) {
+            case 0:
+                t.SetLocalPosition(vec(-300.0f, 300.0f));
+                break;
+            case 1:
+                t.SetLocalEulerAngles(vec(-720.0f, 720.0f));
+                break;
+            case 2:
+                t.SetLocalScale(vec(-3.0f, 40.0f));
+                break;
+            case 3:
+                volume.center = vec(-2.0f, 2.0f);
+                break;
+            default:
+                volume.size = vec(0.0f, 5.0f);
+                break;
+        }
+        const Collider::Bounds expected = corners();
+        const Collider::Bounds got = volume.WorldBounds();
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << "change " << i;
+        const Collider::Bounds again = volume.WorldBounds();  // kept
+        ASSERT_EQ(std::memcmp(&again, &expected, sizeof again), 0) << "change " << i;
+    }
 }
 
 TEST_F(ContactTest, CollidersWithoutABodyNeverMeetEachOther) {
