@@ -1,7 +1,9 @@
 #pragma once
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,9 +123,11 @@ class SwipeController final : public Component {
     // the desktop frontend is to turn arrow keys into quick swipes on the touch list instead.
     void SwipeKeyboard();
 
-    // The row and column of the window the cleaner hangs on, or 0.
+    // The row and column of the window the cleaner hangs on, or 0; both in one walk of the
+    // floor.
     int CurrentPositionRow();
     int CurrentPositionColumn();
+    GridCell CurrentPosition();
     // Where a slide in that direction ends: a row (up, down) or column (left, right) held as
     // a float; 0 when the cleaner is already at the edge in that direction.
     float CheckUpMoveable();
@@ -174,9 +178,10 @@ class SwipeController final : public Component {
     int CurrentFloor() const;
     // The floor object's active descendants in hierarchy order (none if it is not found).
     std::vector<GameObject*> FloorObjects() const;
+    void FloorObjects(std::vector<GameObject*>& out) const;
     // Whether the cleaner hangs on this object: an active window within the position band.
-    bool HangsOn(const GameObject& object) const;
-    int CurrentPositionPart(int part);
+    // `at` is the cleaner's world position, looked up at the first window asked about.
+    bool HangsOn(const GameObject& object, std::optional<glm::vec3>& at) const;
     FloorRead ReadFloor() const;
     // The slide from the cleaner's cell, with the reach's debug lines of that direction.
     SlideResult SlideFrom(const Direction& direction, const FloorRead& floor);
@@ -213,6 +218,9 @@ class SwipeController final : public Component {
 
     // The button's caption as the scene gave it, shown again after an epic unlock's "Go".
     std::string sceneCaption_;
+    // The floor's objects for CurrentPosition, asked every frame by the headless autopilot:
+    // the list keeps its memory.
+    std::vector<GameObject*> scratch_;
 };
 
 }  // namespace telvanor

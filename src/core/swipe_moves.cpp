@@ -47,16 +47,21 @@ bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-// The part of a cell name "r,c" before (part 0) or after (part 1) its comma, read as a decimal
-// integer; nothing when it is missing or not a number.
-std::optional<int> NamePart(std::string_view name, int part) {
+// The parts of a cell name "r,c" before and after its first comma (up to a second one), each
+// read as a decimal integer; nothing where it is missing or not a number.
+struct NameParts {
+    std::optional<int> row;
+    std::optional<int> column;
+};
+
+NameParts CellOfName(std::string_view name) {
     const std::size_t comma = name.find(',');
     if (comma == std::string_view::npos) {
-        return std::nullopt;
+        return {};
     }
-    std::string_view text = part == 0 ? name.substr(0, comma) : name.substr(comma + 1);
-    text = text.substr(0, text.find(','));
-    return ParseWholeNumber<int>(text);
+    std::string_view second = name.substr(comma + 1);
+    second = second.substr(0, second.find(','));
+    return {ParseWholeNumber<int>(name.substr(0, comma)), ParseWholeNumber<int>(second)};
 }
 
 GameObject* FirstNamed(const std::vector<GameObject*>& objects, std::string_view name) {
@@ -108,41 +113,52 @@ int SwipeController::CurrentFloor() const {
     return GetRuntime().GetPlatform().preferences.GetInt(keys::CURRENT_FLOOR);
 }
 
-std::vector<GameObject*> SwipeController::FloorObjects() const {
+void SwipeController::FloorObjects(std::vector<GameObject*>& out) const {
+    out.clear();
     // A floor number without a floor object ("currentFloor" 317 after the last floor) is an
     // empty grid: the cleaner is on no window and cannot slide.
     const GameObject* floor = GetScene().Find(names::FloorObjectName(CurrentFloor()));
-    if (floor == nullptr) {
-        return {};
+    if (floor != nullptr) {
+        Scene::ActiveDescendants(*floor, out);
     }
-    return Scene::ActiveDescendants(*floor);
 }
 
-bool SwipeController::HangsOn(const GameObject& object) const {
+std::vector<GameObject*> SwipeController::FloorObjects() const {
+    std::vector<GameObject*> objects;
+    FloorObjects(objects);
+    return objects;
+}
+
+bool SwipeController::HangsOn(const GameObject& object, std::optional<glm::vec3>& at) const {
     if (!Contains(object.Tag(), tags::WINDOW) || !object.ActiveInHierarchy()) {
         return false;
     }
-    const glm::vec3 at = cleaner->GetTransform().Position();
+    if (!at) {
+        at = cleaner->GetTransform().Position();
+    }
     const glm::vec3 window = object.GetTransform().Position();
-    return std::abs(at.x - window.x) <= POSITION_BAND + POSITION_MARGIN &&
-           std::abs((at.y + 1.0f) - window.y) <= POSITION_BAND + POSITION_MARGIN;
+    return std::abs(at->x - window.x) <= POSITION_BAND + POSITION_MARGIN &&
+           std::abs((at->y + 1.0f) - window.y) <= POSITION_BAND + POSITION_MARGIN;
 }
 
-int SwipeController::CurrentPositionPart(int part) {
-    for (const GameObject* object : FloorObjects()) {
-        if (HangsOn(*object)) {
-            return NamePart(object->Name(), part).value_or(0);
+GridCell SwipeController::CurrentPosition() {
+    FloorObjects(scratch_);
+    std::optional<glm::vec3> at;
+    for (const GameObject* object : scratch_) {
+        if (HangsOn(*object, at)) {
+            const NameParts cell = CellOfName(object->Name());
+            return {cell.row.value_or(0), cell.column.value_or(0)};
         }
     }
-    return 0;
+    return {0, 0};
 }
 
 int SwipeController::CurrentPositionRow() {
-    return CurrentPositionPart(0);
+    return CurrentPosition().row;
 }
 
 int SwipeController::CurrentPositionColumn() {
-    return CurrentPositionPart(1);
+    return CurrentPosition().column;
 }
 
 SwipeController::FloorRead SwipeController::ReadFloor() const {
@@ -150,15 +166,15 @@ SwipeController::FloorRead SwipeController::ReadFloor() const {
     floor.objects = FloorObjects();
     floor.grid.bounds = BoundsOfFloor(CurrentFloor());
     bool found = false;  // the first window the cleaner hangs on is its cell
+    std::optional<glm::vec3> at;
     for (const GameObject* object : floor.objects) {
-        const std::optional<int> row = NamePart(object->Name(), 0);
-        const std::optional<int> column = NamePart(object->Name(), 1);
-        if (row && column) {
-            floor.grid.open.Open({*row, *column});
+        const NameParts cell = CellOfName(object->Name());
+        if (cell.row && cell.column) {
+            floor.grid.open.Open({*cell.row, *cell.column});
         }
-        if (!found && HangsOn(*object)) {
+        if (!found && HangsOn(*object, at)) {
             found = true;
-            floor.cleaner = {row.value_or(0), column.value_or(0)};
+            floor.cleaner = {cell.row.value_or(0), cell.column.value_or(0)};
         }
     }
     return floor;

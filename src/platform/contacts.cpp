@@ -70,7 +70,7 @@ RigidBody* Collider::Body() const {
 }
 
 bool Collider::Touches(const Collider& other) const {
-    if (const auto* sphere = dynamic_cast<const SphereCollider*>(&other)) {
+    if (const SphereCollider* sphere = other.AsSphere()) {
         return sphere->Touches(*this);
     }
     return Overlap(WorldBounds(), other.WorldBounds());
@@ -83,7 +83,7 @@ Collider::Bounds BoxCollider::WorldBounds() const {
         std::memcmp(&size, &keptSize_, sizeof size) == 0) {
         return kept_;
     }
-    const glm::mat4 m = transform.LocalToWorld();
+    const glm::mat4& m = transform.LocalToWorld();
     // Each corner is m * (center + sign * size, 1), which glm works out as
     // (m[0] x + m[1] y) + (m[2] z + m[3]): the products and sums shared by corners are made
     // once, in the same order, so the corners come out bit for bit the same.
@@ -110,16 +110,32 @@ Collider::Bounds BoxCollider::WorldBounds() const {
     return b;
 }
 
-glm::vec3 SphereCollider::WorldCenter() const {
-    return GetTransform().TransformPoint(center);
-}
-
-float SphereCollider::WorldRadius() const {
-    const glm::mat4 m = GetTransform().LocalToWorld();
+void SphereCollider::Keep() const {
+    const Transform& transform = GetTransform();
+    const unsigned long long version = transform.WorldVersion();
+    if (version == keptVersion_ && std::memcmp(&center, &keptLocalCenter_, sizeof center) == 0 &&
+        std::memcmp(&radius, &keptLocalRadius_, sizeof radius) == 0) {
+        return;
+    }
+    const glm::mat4& m = transform.LocalToWorld();
+    keptCenter_ = glm::vec3(m * glm::vec4(center, 1.0f));
     const float sx = glm::length(glm::vec3(m[0]));
     const float sy = glm::length(glm::vec3(m[1]));
     const float sz = glm::length(glm::vec3(m[2]));
-    return radius * std::max({sx, sy, sz});
+    keptRadius_ = radius * std::max({sx, sy, sz});
+    keptVersion_ = version;
+    keptLocalCenter_ = center;
+    keptLocalRadius_ = radius;
+}
+
+glm::vec3 SphereCollider::WorldCenter() const {
+    Keep();
+    return keptCenter_;
+}
+
+float SphereCollider::WorldRadius() const {
+    Keep();
+    return keptRadius_;
 }
 
 Collider::Bounds SphereCollider::WorldBounds() const {
@@ -129,7 +145,7 @@ Collider::Bounds SphereCollider::WorldBounds() const {
 }
 
 bool SphereCollider::Touches(const Collider& other) const {
-    if (const auto* sphere = dynamic_cast<const SphereCollider*>(&other)) {
+    if (const SphereCollider* sphere = other.AsSphere()) {
         const float reach = WorldRadius() + sphere->WorldRadius();
         const glm::vec3 d = WorldCenter() - sphere->WorldCenter();
         return glm::dot(d, d) <= reach * reach;
@@ -285,9 +301,10 @@ void ContactSystem::FindContacts() {
         }
         const Collider::Bounds ab = a.WorldBounds();
         // Other moving colliders: each pair once.
+        // A pair with no trigger never touches, so neither side's liveness or bounds is asked.
         for (std::size_t n = m + 1; n < moving_.size(); ++n) {
             Collider& b = *moving_[n];
-            if (Live(b)) {
+            if ((a.isTrigger || b.isTrigger) && Live(b)) {
                 TestPair(a, b, ab, b.WorldBounds());
             }
         }
@@ -305,7 +322,7 @@ void ContactSystem::FindContacts() {
                     }
                     seenStamp_[index] = query_;
                     StaticCollider& s = statics_[index];
-                    if (Live(*s.collider)) {
+                    if ((a.isTrigger || s.collider->isTrigger) && Live(*s.collider)) {
                         TestPair(a, *s.collider, ab, s.bounds);
                     }
                 }

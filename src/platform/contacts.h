@@ -12,6 +12,7 @@ namespace telvanor {
 
 class GameClock;
 class RigidBody;
+class SphereCollider;
 
 // A collision volume on an object. Contacts are found between a collider that belongs to
 // a rigid body (on its own object or an ancestor) and any other collider, when at least
@@ -32,6 +33,8 @@ class Collider : public Component {
     virtual Bounds WorldBounds() const = 0;
     // Whether this volume and `other` overlap (touching counts).
     virtual bool Touches(const Collider& other) const;
+    // This collider as a sphere, or nothing: what a cast would give, without the cast.
+    virtual const SphereCollider* AsSphere() const { return nullptr; }
 
     // The rigid body this collider moves with, if any.
     RigidBody* Body() const;
@@ -71,13 +74,25 @@ class SphereCollider final : public Collider {
   public:
     float radius = 0.5f;
 
+    // Kept, like a box's bounds, until the world matrix, the center or the radius changes.
     glm::vec3 WorldCenter() const;
     float WorldRadius() const;
     Bounds WorldBounds() const override;
     bool Touches(const Collider& other) const override;
+    const SphereCollider* AsSphere() const override { return this; }
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<SphereCollider>(*this);
     }
+
+  private:
+    // Works out the world center and radius again if what they depend on changed.
+    void Keep() const;
+
+    mutable glm::vec3 keptCenter_{0.0f};
+    mutable float keptRadius_ = 0.0f;
+    mutable unsigned long long keptVersion_ = 0;  // 0: nothing kept
+    mutable glm::vec3 keptLocalCenter_{0.0f};
+    mutable float keptLocalRadius_ = 0.0f;
 };
 
 // A physics body: its velocity moves the object each frame along the axes its

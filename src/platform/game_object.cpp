@@ -28,12 +28,20 @@ void GameObject::SetTag(std::string tag) {
 }
 
 bool GameObject::ActiveInHierarchy() const {
+    const unsigned long long switches = Transform::SwitchCount();
+    if (activeKeptAt_ == switches) {
+        return activeKept_;
+    }
+    bool active = true;
     for (const GameObject* o = this; o != nullptr; o = o->parent_) {
         if (!o->activeSelf_) {
-            return false;
+            active = false;
+            break;
         }
     }
-    return true;
+    activeKept_ = active;
+    activeKeptAt_ = switches;
+    return active;
 }
 
 void GameObject::SetActive(bool active) {

@@ -32,7 +32,8 @@ class GameObject {
     // The object's own switch.
     bool ActiveSelf() const { return activeSelf_; }
     // Whether the object and all its parents are switched on: only such objects are found,
-    // walked, ticked and drawn.
+    // walked, ticked and drawn. Kept until the next switch or change of parent anywhere in
+    // the scene (Transform::SwitchCount).
     bool ActiveInHierarchy() const;
     void SetActive(bool active);
 
@@ -91,6 +92,8 @@ class GameObject {
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
     bool destroyed_ = false;
+    mutable bool activeKept_ = false;
+    mutable unsigned long long activeKeptAt_ = ~0ull;  // the switch count it was kept at
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     Transform transform_;

@@ -46,8 +46,9 @@ GameObject& Scene::CopyTree(const GameObject& original, GameObject* parent) {
     GameObject& copy = Create(original.name_, parent);
     copy.SetTag(original.tag_);
     copy.activeSelf_ = original.activeSelf_;
+    copy.activeKeptAt_ = ~0ull;  // switched without a switch count
     copy.transform_.SetLocalPosition(original.transform_.localPosition_);
-    copy.transform_.SetLocalEulerAngles(original.transform_.localEuler_);
+    copy.transform_.SetLocalEulerAngles(original.transform_.LocalEulerAngles());  // a spin's now
     copy.transform_.SetLocalScale(original.transform_.localScale_);
     for (const auto& component : original.components_) {
         if (std::unique_ptr<Component> clone = component->Clone()) {

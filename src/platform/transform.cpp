@@ -50,7 +50,7 @@ void Transform::SetLocalScale(const glm::vec3& scale) {
     LocalChanged();
 }
 
-glm::mat4 Transform::LocalMatrix() const {
+const glm::mat4& Transform::LocalMatrix() const {
     if (!localMatrixValid_) {
         if (spinner_ != nullptr) {
             SettleSpin();
@@ -63,7 +63,7 @@ glm::mat4 Transform::LocalMatrix() const {
     return localMatrix_;
 }
 
-glm::mat4 Transform::LocalToWorld() const {
+const glm::mat4& Transform::LocalToWorld() const {
     if (!worldMatrixValid_) {
         const GameObject* parent = owner_->Parent();
         worldMatrix_ = parent == nullptr ? LocalMatrix()

@@ -40,8 +40,9 @@ class Transform {
     void SetPosition(const glm::vec3& worldPosition);
 
     // Parent space to this object's space and back, as matrices.
-    glm::mat4 LocalMatrix() const;
-    glm::mat4 LocalToWorld() const;
+    // Both are the kept matrices: a reference stays good until the transform next changes.
+    const glm::mat4& LocalMatrix() const;
+    const glm::mat4& LocalToWorld() const;
     glm::mat4 WorldToLocal() const;
 
     // A point given in this object's space, in world space.
@@ -53,7 +54,9 @@ class Transform {
     // long as the matrix is kept, so a system that depends on an object's world values
     // (contacts) can tell that they have not changed.
     unsigned long long WorldVersion() const {
-        LocalToWorld();
+        if (!worldMatrixValid_) {
+            LocalToWorld();
+        }
         return worldVersion_;
     }
 

@@ -98,6 +98,10 @@ std::optional<std::vector<SlideDirection>> GreedyFrom(const MoveGraph& graph, in
     return swipes;
 }
 
+bool OnAWindow(GridCell cell) {
+    return cell.row > 0 && cell.column > 0;
+}
+
 int CurrentFloor(SimSession& session) {
     return session.Store().GetInt(keys::CURRENT_FLOOR);
 }
@@ -109,7 +113,7 @@ bool ReadyForSwipes(SimSession& session, const glm::vec3& before) {
            !SwipeController::isMoving && SwipeController::acceptInput &&
            session.Store().GetInt(keys::CURRENT_LEVEL) == CurrentFloor(session) &&
            game.cleaner->GetTransform().Position() == before &&
-           game.swipe->CurrentPositionRow() > 0 && game.swipe->CurrentPositionColumn() > 0;
+           OnAWindow(game.swipe->CurrentPosition());
 }
 
 enum class Readiness { Ready, FloorMovedOn, Stuck };
@@ -150,8 +154,7 @@ bool AnyDirtyWindow(SimSession& session, int floor) {
 }
 
 GridCell CleanerCell(SimSession& session) {
-    return {session.Game().swipe->CurrentPositionRow(),
-            session.Game().swipe->CurrentPositionColumn()};
+    return session.Game().swipe->CurrentPosition();
 }
 
 std::string FloorText(int floor) {
