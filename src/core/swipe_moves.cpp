@@ -64,9 +64,18 @@ NameParts CellOfName(std::string_view name) {
     return {ParseWholeNumber<int>(name.substr(0, comma)), ParseWholeNumber<int>(second)};
 }
 
+// Whether the object's name is `name`: the length and the end letters first, so that the many
+// floor objects of other names ("3,4" beside "3,5") are told apart without comparing the rest.
+bool Named(const GameObject& object, std::string_view name) {
+    const std::string& own = object.Name();
+    return own.size() == name.size() &&
+           (name.empty() || (own.front() == name.front() && own.back() == name.back())) &&
+           std::string_view(own) == name;
+}
+
 GameObject* FirstNamed(const std::vector<GameObject*>& objects, std::string_view name) {
     auto it = std::find_if(objects.begin(), objects.end(),
-                           [&](const GameObject* o) { return o->Name() == name; });
+                           [&](const GameObject* o) { return Named(*o, name); });
     return it == objects.end() ? nullptr : *it;
 }
 
@@ -339,7 +348,7 @@ Sequence SwipeController::Sweep(std::vector<GameObject*> floorObjects, std::vect
     for (const GridCell cell : path) {
         const std::string name = names::WindowName(cell.row, cell.column);
         for (GameObject* object : floorObjects) {
-            if (object->Name() != name || !Contains(object->Tag(), tags::WINDOW)) {
+            if (!Named(*object, name) || !Contains(object->Tag(), tags::WINDOW)) {
                 continue;
             }
             CleanOne(*object);

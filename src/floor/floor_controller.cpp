@@ -1,6 +1,7 @@
 #include "floor/floor_controller.h"
 
 #include <string>
+#include <typeinfo>
 
 #include "floor/window_looks.h"
 #include "platform/game_object.h"
@@ -43,6 +44,27 @@ void LookAtWindows(const GameObject& object, bool& sawClean, bool& sawDirty) {
     }
 }
 
+// The mesh renderers of the windows among the active descendants of `object`, counted in place.
+// MeshRenderer is final, so its exact type is what a cast would find.
+int CountWindowMeshes(const GameObject& object) {
+    int count = 0;
+    for (const GameObject* child : object.Children()) {
+        if (!child->ActiveSelf()) {
+            continue;
+        }
+        if (HasWindowTag(*child)) {
+            for (const auto& component : child->Components()) {
+                const Component& c = *component;
+                if (typeid(c) == typeid(MeshRenderer)) {
+                    ++count;
+                }
+            }
+        }
+        count += CountWindowMeshes(*child);
+    }
+    return count;
+}
+
 }  // namespace
 
 FloorController* FloorController::OnMainCamera(const Scene& scene) {
@@ -60,21 +82,10 @@ const GameObject* FloorController::FindFloor(int floor) const {
 
 float FloorController::WindowsOnFloor(int floor) const {
     const GameObject* floorObject = FindFloor(floor);
-    if (floorObject == nullptr) {
+    if (floorObject == nullptr || !floorObject->ActiveInHierarchy()) {
         return 0.0f;
     }
-    float count = 0.0f;
-    for (const GameObject* object : Scene::ActiveDescendants(*floorObject)) {
-        if (!HasWindowTag(*object)) {
-            continue;
-        }
-        for (const auto& component : object->Components()) {
-            if (dynamic_cast<const MeshRenderer*>(component.get()) != nullptr) {
-                count += 1.0f;
-            }
-        }
-    }
-    return count;
+    return static_cast<float>(CountWindowMeshes(*floorObject));
 }
 
 float FloorController::WindowsOnFloors(int first, int last) const {

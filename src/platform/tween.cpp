@@ -191,12 +191,11 @@ void TweenSystem::Update() {
             BeginTurn(spin, spin.target, now);  // the last turn landed on its target
             spin.begunIn = updates_;
         }
-        // The angles change with the clock: whatever was worked out from them goes.
+        // The angles change with the clock: whatever was worked out from them goes. A child's
+        // world matrix is kept only while its parent's is, so a spin with neither matrix kept
+        // has nothing kept below it either; its angles are worked out when next read.
         Transform& t = spin.object->GetTransform();
-        if (!spin.object->Children().empty()) {
-            Settle(t);  // a child's kept matrix would not ask again
-            t.LocalChanged();
-        } else if (t.localMatrixValid_ || t.worldMatrixValid_) {
+        if (t.localMatrixValid_ || t.worldMatrixValid_) {
             t.LocalChanged();
         }
     }
