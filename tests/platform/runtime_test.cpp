@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -186,6 +187,53 @@ TEST_F(ContactTest, SwitchedOffCollidersAndPairsWithoutATriggerDoNotTouch) {
     EXPECT_EQ(sphereHears.touched.size(), 1u);
 }
 
+// Draws from a fixed sequence (a linear congruential one), so a failing change replays.
+class Draws {
+  public:
+    float Between(float from, float to) {
+        state_ = state_ * 1664525u + 1013904223u;
+        return from + (to - from) * static_cast<float>(state_ >> 8) / 16777216.0f;
+    }
+    glm::vec3 Vec(float from, float to) {
+        const float x = Between(from, to);
+        const float y = Between(from, to);
+        return glm::vec3(x, y, Between(from, to));
+    }
+
+  private:
+    std::uint32_t state_ = 12345;
+};
+
+// A round of 500 changes, each moving, turning or scaling `object` or its parent, or (`own`,
+// with the change's number) one of the collider's own values; after each the kept world
+// values must be those worked out afresh, bit for bit, and again when asked twice.
+template <class Fresh, class Kept, class Own>
+void CheckKeptValuesFollowEveryChange(GameObject& object, GameObject& parent, Draws& draws,
+                                      Fresh fresh, Kept kept, Own own) {
+    for (int i = 0; i < 500; ++i) {
+        Transform& t = i % 2 == 0 ? object.GetTransform() : parent.GetTransform();
+        switch (i % 5) {
+            case 0:
+                t.SetLocalPosition(draws.Vec(-300.0f, 300.0f));
+                break;
+            case 1:
+                t.SetLocalEulerAngles(draws.Vec(-720.0f, 720.0f));
+                break;
+            case 2:
+                t.SetLocalScale(draws.Vec(-3.0f, 40.0f));
+                break;
+            default:
+                own(i);
+                break;
+        }
+        const auto expected = fresh();
+        const auto got = kept();
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << "change " << i;
+        const auto again = kept();
+        ASSERT_EQ(std::memcmp(&again, &expected, sizeof again), 0) << "change " << i << ", again";
+    }
+}
+
 // A box's world bounds are those of its eight corners, each put through the world matrix
 // as a point, bit for bit, however the box is placed, turned, scaled and nested; and they
 // follow the box when it moves, turns, or changes its center or size.
@@ -205,41 +253,49 @@ TEST_F(ContactTest, ABoxsBoundsAreThoseOfItsCornersAndFollowIt) {
         }
         return b;
     };
-    std::uint32_t state = 12345;
-    auto draw = [&](float from, float to) {
-        state = state * 1664525u + 1013904223u;
-        return from + (to - from) * static_cast<float>(state >> 8) / 16777216.0f;
+    Draws draws;
+    CheckKeptValuesFollowEveryChange(
+        box, parent, draws, corners, [&] { return volume.WorldBounds(); },
+        [&](int i) {
+            if (i % 5 == 3) {
+                volume.center = draws.Vec(-2.0f, 2.0f);
+            } else {
+                volume.size = draws.Vec(0.0f, 5.0f);
+            }
+        });
+}
+
+// A sphere's world center is its center put through the world matrix, its radius the radius
+// times the largest scale, and its bounds the box around them, however it is placed and
+// nested; and they follow it when it moves, turns, or changes its center or radius.
+TEST_F(ContactTest, ASpheresCenterRadiusAndBoundsFollowIt) {
+    struct Values {
+        glm::vec3 center;
+        float radius;
+        Collider::Bounds bounds;
     };
-    auto vec = [&](float from, float to) {
-        const float x = draw(from, to);
-        const float y = draw(from, to);
-        return glm::vec3(x, y, draw(from, to));
+    GameObject& parent = scene.Create("parent");
+    GameObject& ballObject = scene.Create("ball", &parent);
+    SphereCollider& volume = ballObject.AddComponent<SphereCollider>();
+    auto fresh = [&] {
+        const glm::mat4 m = ballObject.GetTransform().LocalToWorld();
+        const glm::vec3 c(m * glm::vec4(volume.center, 1.0f));
+        const float r =
+            volume.radius * std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
+                                      glm::length(glm::vec3(m[2]))});
+        return Values{c, r, {c - glm::vec3(r), c + glm::vec3(r)}};
     };
-    for (int i = 0; i < 500; ++i) {
-        Transform& t = i % 2 == 0 ? box.GetTransform() : parent.GetTransform();
-        switch (i % 5) {
-            case 0:
-                t.SetLocalPosition(vec(-300.0f, 300.0f));
-                break;
-            case 1:
-                t.SetLocalEulerAngles(vec(-720.0f, 720.0f));
-                break;
-            case 2:
-                t.SetLocalScale(vec(-3.0f, 40.0f));
-                break;
-            case 3:
-                volume.center = vec(-2.0f, 2.0f);
-                break;
-            default:
-                volume.size = vec(0.0f, 5.0f);
-                break;
+    auto kept = [&] {
+        return Values{volume.WorldCenter(), volume.WorldRadius(), volume.WorldBounds()};
+    };
+    Draws draws;
+    CheckKeptValuesFollowEveryChange(ballObject, parent, draws, fresh, kept, [&](int i) {
+        if (i % 5 == 3) {
+            volume.center = draws.Vec(-2.0f, 2.0f);
+        } else {
+            volume.radius = draws.Between(0.0f, 5.0f);
         }
-        const Collider::Bounds expected = corners();
-        const Collider::Bounds got = volume.WorldBounds();
-        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << "change " << i;
-        const Collider::Bounds again = volume.WorldBounds();  // kept
-        ASSERT_EQ(std::memcmp(&again, &expected, sizeof again), 0) << "change " << i;
-    }
+    });
 }
 
 TEST_F(ContactTest, CollidersWithoutABodyNeverMeetEachOther) {

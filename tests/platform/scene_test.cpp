@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/animation.h"
 #include "platform/contacts.h"
 #include "platform/render.h"
@@ -51,6 +53,48 @@ TEST_F(SceneTest, DescendantWalkIsDepthFirstParentsFirstActiveOnly) {
     EXPECT_EQ(Names(Scene::ActiveDescendants(floor)), (std::vector<std::string>{"1,1", "2,2"}));
     floor.SetActive(false);
     EXPECT_TRUE(Scene::ActiveDescendants(floor, true).empty());
+}
+
+// Whether an object is active is kept between switches: every switch or change of parent above
+// it, and a copy of it, must still give the answer the parent chain gives.
+TEST_F(SceneTest, BeingActiveFollowsEverySwitchAndMoveAbove) {
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool sill;  // whether the sill is active afterwards
+        bool w12;
+    };
+    GameObject* copy = nullptr;
+    const Step steps[] = {
+        {"as built", [] {}, true, true},
+        {"the frame off", [&] { frame.SetActive(false); }, false, false},
+        {"the frame on", [&] { frame.SetActive(true); }, true, true},
+        {"the floor off", [&] { floor.SetActive(false); }, false, false},
+        {"the floor on again", [&] { floor.SetActive(true); }, true, true},
+        {"the sill under the inactive 2,1", [&] { sill.SetParent(&w21); }, false, true},
+        {"2,1 on", [&] { w21.SetActive(true); }, true, true},
+        {"2,1 off again", [&] { w21.SetActive(false); }, false, true},
+        {"the sill to the root", [&] { sill.SetParent(nullptr); }, true, true},
+        {"1,2 under 2,1", [&] { w12.SetParent(&w21); }, true, false},
+        {"1,2 back under the frame", [&] { w12.SetParent(&frame); }, true, true},
+        {"the sill itself off", [&] { sill.SetActive(false); }, false, true},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_EQ(sill.ActiveInHierarchy(), s.sill) << s.what;
+        EXPECT_EQ(w12.ActiveInHierarchy(), s.w12) << s.what;
+        EXPECT_EQ(sill.ActiveInHierarchy(), s.sill) << s.what << ", asked again";
+    }
+    // A copy of an inactive object is inactive, with its children, and its original's answer
+    // kept beforehand does not carry over to an active copy.
+    ASSERT_FALSE(w21.ActiveInHierarchy());
+    copy = &scene.Instantiate(w21, &floor);
+    EXPECT_FALSE(copy->ActiveInHierarchy());
+    EXPECT_TRUE(w11.ActiveInHierarchy());
+    GameObject& activeCopy = scene.Instantiate(w11, &floor);
+    EXPECT_TRUE(activeCopy.ActiveInHierarchy());
+    copy->SetActive(true);
+    EXPECT_TRUE(copy->ActiveInHierarchy());
 }
 
 TEST_F(SceneTest, LookupsFindActiveObjectsOnly) {

@@ -117,6 +117,7 @@ TEST_F(SceneBuilderTest, TheScenesReachAgreesWithTheSlideRuleOnEveryFloor) {
             game.cleaner->GetTransform().SetPosition({p.x, p.y - 1.25f, p.z - 1.0f});
             ASSERT_EQ(swipe.CurrentPositionRow(), cell.row) << number;
             ASSERT_EQ(swipe.CurrentPositionColumn(), cell.column) << number;
+            ASSERT_TRUE(swipe.CurrentPosition() == cell) << number;
             EXPECT_EQ(swipe.CheckUpMoveable(), Reach(cells, bounds, cell, SlideDirection::Up));
             EXPECT_EQ(swipe.CheckDownMoveable(), Reach(cells, bounds, cell, SlideDirection::Down));
             EXPECT_EQ(swipe.CheckLeftMoveable(), Reach(cells, bounds, cell, SlideDirection::Left));
