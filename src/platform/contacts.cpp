@@ -50,6 +50,16 @@ void Collider::SetEnabled(bool enabled) {
     Transform::NoteSwitch();
 }
 
+void Collider::SetTrigger(bool trigger) {
+    if (trigger == trigger_) {
+        return;
+    }
+    trigger_ = trigger;
+    if (Attached()) {
+        GetRuntime().Contacts().TriggerSwitched();
+    }
+}
+
 void RigidBody::OnCreate() {
     GetRuntime().Contacts().AddBody(*this);
 }
@@ -236,11 +246,13 @@ void ContactSystem::RebuildStatics() {
     moving_.clear();
     statics_.clear();
     grid_.clear();
+    staticTriggers_ = 0;
     for (Collider* c : colliders_) {
         if (c->Body() != nullptr) {
             moving_.push_back(c);
             continue;
         }
+        staticTriggers_ += c->IsTrigger() ? 1 : 0;
         const auto index = static_cast<std::uint32_t>(statics_.size());
         statics_.push_back({c, c->WorldBounds()});
         const Collider::Bounds& b = statics_.back().bounds;
@@ -255,7 +267,7 @@ void ContactSystem::RebuildStatics() {
 
 void ContactSystem::TestPair(Collider& a, Collider& b, const Collider::Bounds& ab,
                              const Collider::Bounds& bb) {
-    if (!a.isTrigger && !b.isTrigger) {
+    if (!a.IsTrigger() && !b.IsTrigger()) {
         return;
     }
     for (int i = 0; i < 3; ++i) {
@@ -304,11 +316,14 @@ void ContactSystem::FindContacts() {
         // A pair with no trigger never touches, so neither side's liveness or bounds is asked.
         for (std::size_t n = m + 1; n < moving_.size(); ++n) {
             Collider& b = *moving_[n];
-            if ((a.isTrigger || b.isTrigger) && Live(b)) {
+            if ((a.IsTrigger() || b.IsTrigger()) && Live(b)) {
                 TestPair(a, b, ab, b.WorldBounds());
             }
         }
         // Static neighbours from the grid cells the volume spans.
+        if (!a.IsTrigger() && staticTriggers_ == 0) {
+            continue;
+        }
         ++query_;
         for (int x = GridIndex(ab.min.x, GRID_CELL); x <= GridIndex(ab.max.x, GRID_CELL); ++x) {
             for (int y = GridIndex(ab.min.y, GRID_CELL); y <= GridIndex(ab.max.y, GRID_CELL); ++y) {
@@ -322,7 +337,7 @@ void ContactSystem::FindContacts() {
                     }
                     seenStamp_[index] = query_;
                     StaticCollider& s = statics_[index];
-                    if ((a.isTrigger || s.collider->isTrigger) && Live(*s.collider)) {
+                    if ((a.IsTrigger() || s.collider->IsTrigger()) && Live(*s.collider)) {
                         TestPair(a, *s.collider, ab, s.bounds);
                     }
                 }

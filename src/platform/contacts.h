@@ -19,7 +19,6 @@ class SphereCollider;
 // one of the two is a trigger; both sides hear OnTriggerEnter when they begin to touch.
 class Collider : public Component {
   public:
-    bool isTrigger = false;
     glm::vec3 center{0.0f};  // in the object's own space
 
     void OnCreate() override;
@@ -41,6 +40,9 @@ class Collider : public Component {
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
+    // Whether the collider is a trigger: contacts are found only where one side is.
+    bool IsTrigger() const { return trigger_; }
+    void SetTrigger(bool trigger);
 
   protected:
     Collider() = default;
@@ -48,6 +50,7 @@ class Collider : public Component {
 
   private:
     bool enabled_ = true;
+    bool trigger_ = false;
 };
 
 // A box of `size` around `center`, turned and scaled with its object (held as the
@@ -138,6 +141,8 @@ class ContactSystem {
     void Update();
 
     std::size_t ColliderCount() const { return colliders_.size(); }
+    // A collider became a trigger or stopped being one.
+    void TriggerSwitched() { staticsStale_ = true; }
 
   private:
     void MoveBodies();
@@ -161,6 +166,9 @@ class ContactSystem {
     bool staticsStale_ = true;
     std::vector<Collider*> moving_;
     std::vector<StaticCollider> statics_;
+    // How many static colliders are triggers: with none, a moving collider that is no trigger
+    // has no static neighbour to test.
+    std::size_t staticTriggers_ = 0;
     std::unordered_map<std::int64_t, std::vector<std::uint32_t>> grid_;
     std::vector<std::uint32_t> seenStamp_;  // per static collider: the query that last saw it
     std::uint32_t query_ = 0;

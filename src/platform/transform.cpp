@@ -54,6 +54,7 @@ const glm::mat4& Transform::LocalMatrix() const {
     if (!localMatrixValid_) {
         if (spinner_ != nullptr) {
             SettleSpin();
+            spinner_->NoteMatrixKept(*this);
         }
         glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
         m *= EulerRotation(localEuler_);

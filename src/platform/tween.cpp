@@ -84,7 +84,7 @@ void TweenSystem::Spin(GameObject& object, NextTurn next, double stepSeconds) {
     if (t.spinner_ == this) {
         EndSpin(t);
     }
-    Spinning spin{&object, next, {}, {}, {}, 0.0, stepSeconds, updates_ + 1, updates_};
+    Spinning spin{&object, next, {}, {}, {}, 0.0, stepSeconds, updates_ + 1, updates_, true};
     BeginTurn(spin, t.LocalEulerAngles(), clock_->Time());
     t.spinner_ = this;
     t.spinPlace_ = static_cast<std::uint32_t>(spins_.size());
@@ -102,6 +102,10 @@ void TweenSystem::Settle(const Transform& transform) {
 
 void TweenSystem::MarkSettled(const Transform& transform) {
     spins_[transform.spinPlace_].settledIn = updates_;
+}
+
+void TweenSystem::NoteMatrixKept(const Transform& transform) {
+    spins_[transform.spinPlace_].matrixKept = true;
 }
 
 void TweenSystem::EndSpin(Transform& transform) {
@@ -191,12 +195,13 @@ void TweenSystem::Update() {
             BeginTurn(spin, spin.target, now);  // the last turn landed on its target
             spin.begunIn = updates_;
         }
-        // The angles change with the clock: whatever was worked out from them goes. A child's
-        // world matrix is kept only while its parent's is, so a spin with neither matrix kept
-        // has nothing kept below it either; its angles are worked out when next read.
-        Transform& t = spin.object->GetTransform();
-        if (t.localMatrixValid_ || t.worldMatrixValid_) {
-            t.LocalChanged();
+        // The angles change with the clock: whatever was worked out from them goes. A world
+        // matrix is kept only while the local one and the parent's are, so a spin whose local
+        // matrix was not worked out since the last drop has nothing kept from it, below it
+        // neither; its angles are worked out when next read.
+        if (spin.matrixKept) {
+            spin.matrixKept = false;
+            spin.object->GetTransform().LocalChanged();
         }
     }
     // The places are written again below, as the tweens that stay move up.

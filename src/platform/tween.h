@@ -81,6 +81,10 @@ class TweenSystem {
         double seconds;
         std::uint64_t begunIn;    // the Update in whose frame the turn began
         std::uint64_t settledIn;  // the Update whose angles the transform holds
+        // Whether the transform may keep a matrix worked out from the angles (set when one is
+        // worked out), so that an Update drops it; kept here, beside the clock's figures, so
+        // that a fan nobody reads costs the Update no look at its transform.
+        bool matrixKept;
     };
 
     friend class Transform;
@@ -89,6 +93,7 @@ class TweenSystem {
     // Writes the spin's angles after the latest Update into its transform, unless it has them.
     void Settle(const Transform& transform);
     void MarkSettled(const Transform& transform);
+    void NoteMatrixKept(const Transform& transform);
     void EndSpin(Transform& transform);
     static glm::vec3 Read(const GameObject& object, Kind kind);
     static void Write(GameObject& object, Kind kind, unsigned axisMask, const glm::vec3& value);

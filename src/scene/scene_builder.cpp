@@ -254,7 +254,7 @@ void Builder::BuildCleaner() {
     sphere.GetTransform().SetLocalPosition(glm::vec3(0.0f, 1.25f, -1.0f) / CLEANER_REST_SCALE);
     sphere.AddComponent<RigidBody>().constraints = RigidBody::FREEZE_ALL;
     SphereCollider& ball = sphere.AddComponent<SphereCollider>();
-    ball.isTrigger = true;
+    ball.SetTrigger(true);
     ball.radius = 0.3f / CLEANER_REST_SCALE;
     OnSphereController& contact = sphere.AddComponent<OnSphereController>();
     contact.clean = out_.cleanLook;

@@ -159,7 +159,7 @@ struct ContactScene : FloorScene {
         SetPlace(1, 1);
         SphereCollider& ball = sphere.AddComponent<SphereCollider>();
         ball.radius = 0.25f;
-        ball.isTrigger = true;
+        ball.SetTrigger(true);
         sphere.AddComponent<RigidBody>();
         particleTemplate.AddComponent<ParticleSystem>();
         particleTemplate.GetTransform().SetPosition({-50.0f, 0.0f, 0.0f});

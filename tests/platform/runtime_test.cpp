@@ -151,7 +151,7 @@ class ContactTest : public RuntimeTest {
 
     void SetUp() override {
         sphere.AddComponent<RigidBody>();
-        ball.isTrigger = true;
+        ball.SetTrigger(true);
         ball.radius = 0.5f;
         pane.size = {1, 1, 0.1f};
         sphere.GetTransform().SetPosition({5, 0, 0});
@@ -182,7 +182,25 @@ TEST_F(ContactTest, SwitchedOffCollidersAndPairsWithoutATriggerDoNotTouch) {
     EXPECT_EQ(sphereHears.touched.size(), 1u);
 
     MoveSphereTo(5.0f);
-    ball.isTrigger = false;
+    ball.SetTrigger(false);
+    MoveSphereTo(0.0f);
+    EXPECT_EQ(sphereHears.touched.size(), 1u);
+}
+
+// Either side may be the trigger: a static pane made one while the moving sphere, no trigger,
+// overlaps it begins the contact in the next frame, still as they are, and one made none again
+// ends them.
+TEST_F(ContactTest, AStaticTriggerMeetsAMovingColliderThatIsNone) {
+    ball.SetTrigger(false);
+    MoveSphereTo(0.0f);
+    EXPECT_TRUE(sphereHears.touched.empty());
+    pane.SetTrigger(true);
+    Frame();
+    EXPECT_EQ(sphereHears.touched, (std::vector<std::string>{"1,1"}));
+    EXPECT_EQ(windowHears.touched, (std::vector<std::string>{"sphere"}));
+
+    pane.SetTrigger(false);
+    MoveSphereTo(5.0f);
     MoveSphereTo(0.0f);
     EXPECT_EQ(sphereHears.touched.size(), 1u);
 }
@@ -300,7 +318,7 @@ TEST_F(ContactTest, ASpheresCenterRadiusAndBoundsFollowIt) {
 
 TEST_F(ContactTest, CollidersWithoutABodyNeverMeetEachOther) {
     GameObject& other = scene.Create("2,1");
-    other.AddComponent<BoxCollider>().isTrigger = true;
+    other.AddComponent<BoxCollider>().SetTrigger(true);
     Frame();
     EXPECT_TRUE(windowHears.touched.empty());
 }
