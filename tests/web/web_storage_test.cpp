@@ -155,21 +155,23 @@ TEST(WebSenderTest, DeletesOnlyWhatTheCollectorAcceptedAndBacksOffAfterFailures)
     sender.Tick(0.1);  // one batch in flight at a time
     EXPECT_EQ(transport.posts.size(), 1u);
 
+    // The answer comes at 0.1 (the last tick): the wait of a first failure, 1 s less up to
+    // half of it, counts from there.
     transport.posts[0].done(503);
     EXPECT_EQ(outbox.Count(), 150);
     EXPECT_EQ(sender.FailuresInARow(), 1);
-    EXPECT_GE(sender.NextAttempt(), 0.5);
-    EXPECT_LE(sender.NextAttempt(), 1.0);
+    EXPECT_GE(sender.NextAttempt(), 0.1 + 0.5);
+    EXPECT_LE(sender.NextAttempt(), 0.1 + 1.0);
     transport.posts[0].done = nullptr;
-    sender.Tick(0.4);
+    sender.Tick(0.5);
     EXPECT_EQ(transport.posts.size(), 1u);
-    sender.Tick(1.0);
+    sender.Tick(1.1);
     ASSERT_EQ(transport.posts.size(), 2u);
     EXPECT_EQ(transport.posts[1].body, transport.posts[0].body);  // the same ids again
     transport.posts[1].done(0);                                   // no answer
     EXPECT_EQ(sender.FailuresInARow(), 2);
-    EXPECT_GE(sender.NextAttempt(), 1.0 + 1.0);
-    EXPECT_LE(sender.NextAttempt(), 1.0 + 2.0);
+    EXPECT_GE(sender.NextAttempt(), 1.1 + 1.0);
+    EXPECT_LE(sender.NextAttempt(), 1.1 + 2.0);
 
     sender.Tick(10.0);
     transport.posts[2].done(200);
