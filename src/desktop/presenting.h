@@ -14,7 +14,7 @@ namespace telvanor {
 class Presenting {
   public:
     static constexpr double IDLE_AFTER_SECONDS = 2.0;
-    static constexpr double IDLE_FPS = 6.0;
+    static constexpr double IDLE_FPS = 4.0;
     static constexpr double IDLE_LOOP_FPS = 15.0;
 
     // Whether this frame, composed at game time `time`, is to be drawn and shown.
