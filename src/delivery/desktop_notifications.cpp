@@ -56,6 +56,15 @@ std::string QuoteForUnit(std::string_view text, std::string_view doubled) {
     return quoted;
 }
 
+// The opening both of a reminder's units share: who wrote it, and its [Unit] section.
+std::string UnitHeader(const std::string& idText) {
+    return "# Written by Telvanor, which removes it when reminder " + idText +
+           " is shown or replaced.\n"
+           "[Unit]\n"
+           "Description=Telvanor reminder " +
+           idText + "\n\n";
+}
+
 }  // namespace
 
 std::string QuoteUnitArgument(std::string_view argument) {
@@ -85,13 +94,7 @@ std::optional<std::string> ReminderServiceUnit(int id, const ReminderTimerSetup&
                                         std::string("--database"), timers.databaseFile.string()}) {
         *command += " " + QuoteUnitArgument(argument);
     }
-    return "# Written by Telvanor, which removes it when reminder " + idText +
-           " is shown or replaced.\n"
-           "[Unit]\n"
-           "Description=Telvanor reminder " +
-           idText +
-           "\n"
-           "\n"
+    return UnitHeader(idText) +
            "[Service]\n"
            "Type=oneshot\n"
            "ExecStart=" +
@@ -100,13 +103,7 @@ std::optional<std::string> ReminderServiceUnit(int id, const ReminderTimerSetup&
 
 std::string ReminderTimerUnit(int id, LocalDateTime fireTime) {
     const std::string idText = std::to_string(id);
-    return "# Written by Telvanor, which removes it when reminder " + idText +
-           " is shown or replaced.\n"
-           "[Unit]\n"
-           "Description=Telvanor reminder " +
-           idText +
-           "\n"
-           "\n"
+    return UnitHeader(idText) +
            "[Timer]\n"
            "OnCalendar=" +
            FormatLocalDateTime(fireTime) +

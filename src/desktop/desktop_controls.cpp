@@ -8,34 +8,9 @@
 
 namespace telvanor {
 
-namespace {
-
-// Whether the object's centre is on the canvas, which the screen shows whole.
-bool OnScreen(const GameObject& object) {
-    const glm::vec2 at = PlaceOnCanvas(object).position;
-    return std::abs(at.x) <= CANVAS_WIDTH * 0.5f && std::abs(at.y) <= CANVAS_HEIGHT * 0.5f;
-}
-
-}  // namespace
-
-bool DesktopControls::PressShown(std::initializer_list<std::string_view> names) {
-    for (std::string_view name : names) {
-        auto it = buttons_.find(std::string(name));
-        if (it == buttons_.end() || !it->second->ActiveInHierarchy() || !OnScreen(*it->second)) {
-            continue;
-        }
-        Button* button = it->second->GetComponent<Button>();
-        if (button != nullptr && button->interactable) {
-            button->Click();
-            return true;
-        }
-    }
-    return false;
-}
-
 void DesktopControls::PressPrimary() {
     // A dialog's Next (or Go) stands over the game screen; Play is the home screen's.
-    PressShown({names::NEXT_BUTTON, names::PLAY_BUTTON});
+    PressTappable(buttons_, {names::NEXT_BUTTON, names::PLAY_BUTTON});
 }
 
 void DesktopControls::ToggleFullscreen() {
@@ -79,7 +54,7 @@ void DesktopControls::HandleEvent(const SDL_Event& event) {
             } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE) {
                 PressPrimary();
             } else if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
-                PressShown({names::BACK_BUTTON});
+                PressTappable(buttons_, {names::BACK_BUTTON});
             }
             break;
         }
@@ -103,7 +78,7 @@ void DesktopControls::HandleEvent(const SDL_Event& event) {
                     break;
                 case SDL_CONTROLLER_BUTTON_B:
                 case SDL_CONTROLLER_BUTTON_BACK:
-                    PressShown({names::BACK_BUTTON});
+                    PressTappable(buttons_, {names::BACK_BUTTON});
                     break;
                 default:
                     break;

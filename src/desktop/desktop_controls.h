@@ -32,8 +32,6 @@ class DesktopControls {
 
   private:
     void Swipe(glm::vec2 direction) { input_.QueueSwipe(direction); }
-    // Presses the first of these buttons that a player could tap now; false when none.
-    bool PressShown(std::initializer_list<std::string_view> names);
     void PressPrimary();
     void ToggleFullscreen();
     void Stick(SDL_GameControllerAxis axis, int value);

@@ -29,6 +29,26 @@ bool CanvasRectContains(const GameObject& object, glm::vec2 size, glm::vec2 canv
     return d.x <= half.x && d.y <= half.y;
 }
 
+bool PressTappable(const std::map<std::string, GameObject*>& buttons,
+                   std::initializer_list<std::string_view> names) {
+    for (std::string_view name : names) {
+        auto it = buttons.find(std::string(name));
+        if (it == buttons.end() || !it->second->ActiveInHierarchy()) {
+            continue;
+        }
+        const glm::vec2 at = PlaceOnCanvas(*it->second).position;
+        if (std::abs(at.x) > CANVAS_WIDTH * 0.5f || std::abs(at.y) > CANVAS_HEIGHT * 0.5f) {
+            continue;  // off the screen, sliding in or out
+        }
+        Button* button = it->second->GetComponent<Button>();
+        if (button != nullptr && button->interactable) {
+            button->Click();
+            return true;
+        }
+    }
+    return false;
+}
+
 GameObject* ButtonObjectAt(const GameObject& canvas, glm::vec2 canvasPoint) {
     const std::vector<GameObject*> objects = Scene::ActiveDescendants(canvas);
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {

@@ -3,7 +3,10 @@
 #include <functional>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
+#include <initializer_list>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/component.h"
@@ -72,6 +75,12 @@ bool CanvasRectContains(const GameObject& object, glm::vec2 size, glm::vec2 canv
 // The topmost active object under the canvas point whose button is interactable, or nullptr.
 // Later children are drawn over earlier ones, so they are tried first.
 GameObject* ButtonObjectAt(const GameObject& canvas, glm::vec2 canvasPoint);
+
+// Presses the first of the named buttons that a player could tap now (active, interactable,
+// its centre on the canvas, which the screen shows whole), as a key or a controller's button
+// does; false when none is.
+bool PressTappable(const std::map<std::string, GameObject*>& buttons,
+                   std::initializer_list<std::string_view> names);
 
 // A point of a screen in pixels (from its bottom-left corner, y up) on the canvas, which fills
 // the screen's width.

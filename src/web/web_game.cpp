@@ -30,12 +30,7 @@ void WebGame::Frame(double time) {
 }
 
 void WebGame::PressBack() {
-    auto it = scene_.uiButtons.find(std::string(names::BACK_BUTTON));
-    if (it != scene_.uiButtons.end() && it->second->ActiveInHierarchy()) {
-        if (Button* back = it->second->GetComponent<Button>()) {
-            back->Click();
-        }
-    }
+    PressTappable(scene_.uiButtons, {names::BACK_BUTTON});
 }
 
 std::string WebGame::Dump(std::int64_t frame, const std::map<std::string, std::int32_t>& prefs) {

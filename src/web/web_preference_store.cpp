@@ -48,22 +48,22 @@ void WebPreferenceStore::SetInt(std::string_view key, std::int32_t value) {
 
 void WebPreferenceStore::SetInts(std::span<const PreferenceWrite> writes) {
     if (saving_) {
-        // What storage held under each key before this batch, to put back if a write fails.
-        std::vector<std::pair<std::string, std::optional<std::string>>> before;
+        // The keys written so far in this batch, to put back as they were (the values read
+        // and written before it, kept in `values_`) if a write fails.
+        std::vector<std::string_view> written;
         try {
             for (const PreferenceWrite& write : writes) {
-                std::string key = std::string(PREFIX) + write.key;
-                std::optional<std::string> old = storage_.Get(key);
-                storage_.Set(key, std::to_string(write.value));
-                before.emplace_back(std::move(key), std::move(old));
+                storage_.Set(std::string(PREFIX) + write.key, std::to_string(write.value));
+                written.push_back(write.key);
             }
         } catch (const KeyValueStoreError& error) {
-            for (auto it = before.rbegin(); it != before.rend(); ++it) {
+            for (auto it = written.rbegin(); it != written.rend(); ++it) {
+                const std::string key = std::string(PREFIX) + std::string(*it);
                 try {
-                    if (it->second) {
-                        storage_.Set(it->first, *it->second);
+                    if (auto old = values_.find(*it); old != values_.end()) {
+                        storage_.Set(key, std::to_string(old->second));
                     } else {
-                        storage_.Remove(it->first);
+                        storage_.Remove(key);
                     }
                 } catch (const KeyValueStoreError&) {
                     // The old value takes no more room than the new one that was just

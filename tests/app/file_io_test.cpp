@@ -1,9 +1,6 @@
 // The command's files as a user meets them: what it reads must be a small regular file, what it
 // writes arrives whole or the command says it failed, and its messages are safe to print.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,8 +11,7 @@
 #include <vector>
 
 #include "app/cli.h"
-
-extern char** environ;
+#include "run_game.h"
 
 namespace telvanor {
 namespace {
@@ -43,31 +39,13 @@ class FileIo : public ::testing::Test {
     // The command binary with standard output to `outFile`; its error output is returned in
     // `err`.
     int Spawn(std::vector<std::string> args, const std::string& outFile, std::string& err) {
-        args.insert(args.begin(), TELVANOR_BINARY);
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
         const fs::path errFile = folder_ / "stderr.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        pid_t child = 0;
-        const int failure = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (failure != 0) {
-            return -1;
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        const int status = test::RunGame(std::move(args), errFile, outFile);
         std::ifstream in(errFile);
         std::ostringstream text;
         text << in.rdbuf();
         err = text.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
 
     fs::path folder_;

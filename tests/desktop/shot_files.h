@@ -3,10 +3,7 @@
 // Pictures the game takes headless: running the game binary, reading and writing the PNG
 // files it writes (8-bit RGBA, unfiltered rows).
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <zlib.h>
 
 #include <array>
@@ -17,7 +14,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "run_game.h"
 
 namespace telvanor::test {
 
@@ -109,29 +106,6 @@ inline bool WritePng(const std::filesystem::path& file, const Picture& picture) 
     std::ofstream out(file, std::ios::binary);
     out << png;
     return static_cast<bool>(out.flush());
-}
-
-// Runs the game binary with these arguments (no shell); its error output goes to `errFile`.
-inline int RunGame(std::vector<std::string> args, const std::filesystem::path& errFile) {
-    args.insert(args.begin(), TELVANOR_BINARY);
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t child = 0;
-    const int failure = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failure != 0) {
-        return -1;
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 inline std::string ReadText(const std::filesystem::path& file) {

@@ -59,12 +59,23 @@ async function tap(point) {
   await sleep(60);
 }
 
+// The page's own DevTools session for touches, made once for the page.
+let session = null;
+let sessionPage = null;
+async function touchSession() {
+  if (sessionPage !== page) {
+    session = await page.target().createCDPSession();
+    sessionPage = page;
+  }
+  return session;
+}
+
 // A finger drawn from `from` to `to` quickly, as a player swipes: the four touch events are
 // sent at once, without waiting for the page to take each one, so that they reach it back to
 // back however busy its renderer is (one awaited after the other, they took a frame each on a
 // loaded two-core machine, and a slow frame rate made the swipe longer than a swipe may be).
 async function swipe(from, to) {
-  const client = await page.target().createCDPSession();
+  const client = await touchSession();
   const touch = function (type, at) {
     return client.send("Input.dispatchTouchEvent",
                        {type: type, touchPoints: at ? [{x: at.x, y: at.y, id: 1}] : []});
@@ -72,7 +83,6 @@ async function swipe(from, to) {
   const middle = {x: (from.x + to.x) / 2, y: (from.y + to.y) / 2};
   await Promise.all([touch("touchStart", from), touch("touchMove", middle),
                      touch("touchMove", to), touch("touchEnd", null)]);
-  await client.detach();
   await sleep(40);
 }
 
