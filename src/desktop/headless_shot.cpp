@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "desktop/gl_window.h"
@@ -88,21 +89,13 @@ bool SavePicture(const DesktopOptions& options, const render::SceneLooks& looks,
         err << "telvanor play: cannot write " << file.string() << ": " << *problem << '\n';
         return false;
     }
-    // Beside the picture: where each window's centre is in it and which look it has.
-    std::filesystem::path probeFile = file;
-    probeFile += ".windows";
+    // Beside the picture: where each window's centre is in it and which look it has...
     std::ostringstream probes;
     for (const auto& probe : looks.ProbeWindows()) {
         probes << static_cast<int>(probe.pixel.x) << ' ' << static_cast<int>(probe.pixel.y) << ' '
                << probe.look << '\n';
     }
-    if (const std::optional<std::string> problem = WriteFileReplacing(probeFile, probes.str())) {
-        err << "telvanor play: cannot write " << probeFile.string() << ": " << *problem << '\n';
-        return false;
-    }
-    // And where the cleaner is drawn: his window's rectangle, his rope hand, the rope's top.
-    std::filesystem::path cleanerFile = file;
-    cleanerFile += ".cleaner";
+    // ...and where the cleaner is drawn: his window's rectangle, his rope hand, the rope's top.
     std::ostringstream cleaner;
     for (const auto& probe : looks.ProbeCleaner()) {
         auto point = [&cleaner](const char* name, glm::vec2 at) {
@@ -116,9 +109,14 @@ bool SavePicture(const DesktopOptions& options, const render::SceneLooks& looks,
         point("ropeTop", probe.ropeTop);
         cleaner << '\n' << "crane " << (probe.crane ? 1 : 0) << '\n';
     }
-    if (const std::optional<std::string> problem = WriteFileReplacing(cleanerFile, cleaner.str())) {
-        err << "telvanor play: cannot write " << cleanerFile.string() << ": " << *problem << '\n';
-        return false;
+    for (const auto& [suffix, text] :
+         {std::pair{".windows", probes.str()}, std::pair{".cleaner", cleaner.str()}}) {
+        std::filesystem::path beside = file;
+        beside += suffix;
+        if (const std::optional<std::string> problem = WriteFileReplacing(beside, text)) {
+            err << "telvanor play: cannot write " << beside.string() << ": " << *problem << '\n';
+            return false;
+        }
     }
     return true;
 }
