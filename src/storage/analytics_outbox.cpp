@@ -190,7 +190,9 @@ void AnalyticsOutbox::RecordLocked(const ServiceCall& call) {
         // loses nothing (the log is in the system's cache), a power cut loses at most the events
         // since the log was last flushed, which the next preference write or delivered batch
         // does. It makes an append about 8 times cheaper. The preference store writes on this
-        // same thread, so none of its writes runs under the lighter setting.
+        // same thread, so none of its writes runs under the lighter setting; the lock keeps
+        // the delivery thread's statements out until the setting is back.
+        const auto writes = database_->LockWrites();
         database_->Execute("PRAGMA synchronous = NORMAL");
         try {
             Append(call);

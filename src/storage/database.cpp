@@ -600,6 +600,7 @@ void Database::Upgrade(std::int64_t fromVersion, std::span<const std::string_vie
 }
 
 void Database::Execute(std::string_view sql) {
+    const auto lock = LockWrites();
     try {
         ExecuteAll(connection_.get(), sql);
     } catch (const SqliteFailure& failure) {
@@ -609,12 +610,14 @@ void Database::Execute(std::string_view sql) {
 }
 
 void Database::RollBack() noexcept {
+    const auto lock = LockWrites();
     if (sqlite3_get_autocommit(connection_.get()) == 0) {
         sqlite3_exec(connection_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
 }
 
 void Database::CheckpointPassive() noexcept {
+    const auto lock = LockWrites();
     sqlite3_wal_checkpoint_v2(connection_.get(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr,
                               nullptr);
 }
@@ -680,6 +683,8 @@ void Statement::BindReal(int parameter, double value) {
 }
 
 bool Statement::Step() {
+    // The one way any statement runs, so no thread's statement lands in another's transaction.
+    const auto lock = database_->LockWrites();
     const int result = sqlite3_step(statement_);
     if (result == SQLITE_ROW) {
         return true;

@@ -104,8 +104,9 @@ class Database {
 
     // The connection is shared between the game's thread and its delivery threads, and a
     // statement run while another thread's transaction is open becomes part of it (and is
-    // rolled back with it). So whoever opens a transaction holds this lock until it ends, and
-    // every write from another thread holds it for its statement.
+    // rolled back with it, or lost when the game dies before its COMMIT). So every statement's
+    // step and every Execute hold this lock while they run, and whoever opens a transaction
+    // holds it until the transaction ends: a write from any other thread waits for the end.
     [[nodiscard]] std::unique_lock<std::recursive_mutex> LockWrites() {
         return std::unique_lock(writes_);
     }

@@ -51,6 +51,8 @@ std::int32_t SqlitePreferenceStore::GetInt(std::string_view key) const {
 void SqlitePreferenceStore::SetInt(std::string_view key, std::int32_t value) {
     database_->CheckStillInPlace();
     {
+        // Never part of a transaction the delivery thread has open.
+        const auto lock = database_->LockWrites();
         ResetOnExit reset(write_);
         write_.BindText(1, key);
         write_.BindInt(2, value);

@@ -24,7 +24,9 @@ class SqlitePreferenceStore final : public PreferenceStore {
 
     bool HasKey(std::string_view key) const override;
     std::int32_t GetInt(std::string_view key) const override;
-    // Returns once the value is committed and flushed to the disk. Throws StorageError when
+    // Returns once the value is committed and flushed to the disk, in a transaction of its
+    // own (it waits while another thread's is open: see Database::LockWrites). Throws
+    // StorageError when
     // it cannot be (disk full, file deleted, I/O error); the store then still holds, and
     // reads, the value it had before.
     void SetInt(std::string_view key, std::int32_t value) override;
@@ -34,6 +36,8 @@ class SqlitePreferenceStore final : public PreferenceStore {
     // and reads, none of the new values.
     void SetInts(std::span<const PreferenceWrite> writes) override;
     const Database& GetDatabase() const { return *database_; }
+    // The database, for the other tables that share it (the outbox, the schedule).
+    const std::shared_ptr<Database>& SharedDatabase() const { return database_; }
     // Every stored key with its value, as read and written so far.
     const std::map<std::string, std::int32_t, std::less<>>& Values() const { return values_; }
 

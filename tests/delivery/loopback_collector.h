@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -24,7 +25,8 @@ namespace telvanor::testing {
 // told. Every wait in it is bounded, so a broken sender fails a test rather than hanging it.
 class LoopbackCollector {
   public:
-    enum class Answer { Accept, Refuse, Silent };
+    // Refuse: 503, for now. RefuseEveryOther: 400 (for good) and 200 in turn, from 400.
+    enum class Answer { Accept, Refuse, Silent, RefuseEveryOther };
 
     LoopbackCollector() {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -132,6 +134,9 @@ class LoopbackCollector {
             hook(false);
         }
         const Answer answer = answer_;
+        if (!queued && answer == Answer::RefuseEveryOther) {
+            queued = std::pair<int, std::string>((answered_++ % 2) == 0 ? 400 : 200, "");
+        }
         if (!queued && answer == Answer::Silent) {
             const auto silenceEnd = std::chrono::steady_clock::now() + LONGEST_SILENCE;
             while (!stop_ && std::chrono::steady_clock::now() < silenceEnd) {
@@ -159,6 +164,7 @@ class LoopbackCollector {
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<Answer> answer_{Answer::Accept};
+    std::int64_t answered_ = 0;  // the collector's thread only
     std::vector<std::pair<int, std::string>> replies_;
     mutable std::mutex mutex_;
     std::function<void(bool)> hook_;

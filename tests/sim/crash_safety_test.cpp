@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <span>
 #include <sstream>
 #include <string>
@@ -25,6 +26,8 @@
 #include <vector>
 
 #include "app/data_files.h"
+#include "delivery/busy_delivery.h"
+#include "delivery/loopback_collector.h"
 #include "levels/floors_file.h"
 #include "rules/preference_keys.h"
 #include "sim/autopilot.h"
@@ -54,21 +57,26 @@ const std::map<int, FloorLayout>& FirstBuilding() {
 
 // Passes every write through to the durable store and tells the pipe about it: "?key=value"
 // before the write and "key=value" once SetInt has returned, each line in one write(2). A
-// batch goes as one line of its writes joined by ';', before and after.
+// batch goes as one line of its writes joined by ';', before and after. Before each write an
+// event goes to the outbox on the same database, "+" once it is stored, and the outbox's
+// sender delivers the events to `collector` meanwhile.
 class ReportingStore final : public PreferenceStore {
   public:
-    ReportingStore(std::unique_ptr<PreferenceStore> inner, int pipe)
-        : inner_(std::move(inner)), pipe_(pipe) {}
+    ReportingStore(std::unique_ptr<SqlitePreferenceStore> inner, int pipe,
+                   const std::string& collector)
+        : inner_(std::move(inner)), pipe_(pipe), delivery_(inner_->SharedDatabase(), collector) {}
 
     bool HasKey(std::string_view key) const override { return inner_->HasKey(key); }
     std::int32_t GetInt(std::string_view key) const override { return inner_->GetInt(key); }
     void SetInt(std::string_view key, std::int32_t value) override {
+        Event();
         const std::string line = std::string(key) + '=' + std::to_string(value) + '\n';
         Send('?' + line);
         inner_->SetInt(key, value);
         Send(line);
     }
     void SetInts(std::span<const PreferenceWrite> writes) override {
+        Event();
         std::string line;
         for (const PreferenceWrite& write : writes) {
             line += (line.empty() ? "" : ";") + write.key + '=' + std::to_string(write.value);
@@ -80,14 +88,20 @@ class ReportingStore final : public PreferenceStore {
     }
 
   private:
+    void Event() {
+        if (delivery_.Event()) {
+            Send("+\n");
+        }
+    }
     void Send(const std::string& line) const {
         if (::write(pipe_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
             ::_exit(4);
         }
     }
 
-    std::unique_ptr<PreferenceStore> inner_;
+    std::unique_ptr<SqlitePreferenceStore> inner_;
     int pipe_;
+    testing::BusyDelivery delivery_;
 };
 
 SimOptions GameOn(const fs::path& dataDir) {
@@ -101,11 +115,13 @@ SimOptions GameOn(const fs::path& dataDir) {
 // The child: plays the first building over and over, from wherever the store stands, until
 // it is killed. Past the last floor it puts the progress back to the first floor (through
 // the same reporting store) and launches the game again.
-[[noreturn]] void PlayUntilKilled(const fs::path& dataDir, int pipe) {
+[[noreturn]] void PlayUntilKilled(const fs::path& dataDir, int pipe, const std::string& collector) {
     try {
         SimOptions options = GameOn(dataDir);
-        options.wrapStore = [pipe](std::unique_ptr<PreferenceStore> durable) {
-            return std::make_unique<ReportingStore>(std::move(durable), pipe);
+        options.wrapStore = [pipe, &collector](std::unique_ptr<PreferenceStore> durable) {
+            std::unique_ptr<SqlitePreferenceStore> sqlite(
+                dynamic_cast<SqlitePreferenceStore*>(durable.release()));
+            return std::make_unique<ReportingStore>(std::move(sqlite), pipe, collector);
         };
         SimSession session(std::move(options));
         for (;;) {
@@ -140,6 +156,7 @@ struct Reported {
     std::map<std::string, std::int32_t> acknowledged;  // the last acknowledged value per key
     std::optional<Writes> pending;  // begun, not acknowledged: one write or a batch
     int writes = 0;
+    int events = 0;               // appended to the outbox and acknowledged
     bool finishedAFloor = false;  // a floor's finish was among the acknowledged writes
 };
 
@@ -157,6 +174,10 @@ Reported ParseReports(const std::string& text) {
     Reported reported;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
+        if (line == "+") {
+            ++reported.events;
+            continue;
+        }
         if (line.starts_with('?')) {
             reported.pending = ParseWrites(line.substr(1));
             continue;
@@ -233,7 +254,7 @@ void ReadLines(int pipe, int lines, std::string& text) {
 }
 
 // Runs the child and kills it at the moment; what it had reported by then.
-Reported KillDuringPlay(const fs::path& dataDir, KillMoment moment) {
+Reported KillDuringPlay(const fs::path& dataDir, const std::string& collector, KillMoment moment) {
     std::array<int, 2> pipe{};
     if (::pipe(pipe.data()) != 0) {
         ADD_FAILURE() << "no pipe";
@@ -242,7 +263,7 @@ Reported KillDuringPlay(const fs::path& dataDir, KillMoment moment) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipe[0]);
-        PlayUntilKilled(dataDir, pipe[1]);
+        PlayUntilKilled(dataDir, pipe[1], collector);
     }
     ::close(pipe[1]);
     std::string text;
@@ -283,6 +304,12 @@ TEST(CrashSafetyTest, AKilledGameKeepsEveryAcknowledgedWriteAndStartsWhereTheSto
     int acknowledgedInAll = 0;
     int killsDuringAFinish = 0;
     int tornFinishes = 0;
+    int eventsInAll = 0;
+    std::set<std::string> eventIds;
+    // The delivery thread is live and busy all along: the collector sets every other batch
+    // aside (a transaction of the sender's thread) and takes the rest.
+    testing::LoopbackCollector collector;
+    collector.SetAnswer(testing::LoopbackCollector::Answer::RefuseEveryOther);
     for (int round = 0; round < ROUNDS + FINISH_ROUNDS; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         KillMoment moment;
@@ -295,8 +322,12 @@ TEST(CrashSafetyTest, AKilledGameKeepsEveryAcknowledgedWriteAndStartsWhereTheSto
             moment.lines = afterLines(random);
             moment.delay = std::chrono::microseconds(soonAfter(random));
         }
-        const Reported reported = KillDuringPlay(dataDir, moment);
+        const Reported reported = KillDuringPlay(dataDir, collector.Address(), moment);
         acknowledgedInAll += reported.writes;
+        eventsInAll += reported.events;
+        testing::GatherEventIds(std::make_shared<Database>(file), collector.Bodies(), eventIds);
+        ASSERT_GE(eventIds.size(), static_cast<std::size_t>(eventsInAll))
+            << "an event acknowledged as stored is neither in the file nor at the collector";
         killsAfterAFinish += reported.finishedAFloor ? 1 : 0;
         for (const auto& [key, value] : reported.acknowledged) {
             expected[key] = value;
@@ -352,7 +383,11 @@ TEST(CrashSafetyTest, AKilledGameKeepsEveryAcknowledgedWriteAndStartsWhereTheSto
     std::cout << "crash safety: " << acknowledgedInAll << " acknowledged writes, "
               << killsAfterAFinish << " of " << ROUNDS + FINISH_ROUNDS
               << " kills after a floor's finish, " << killsDuringAFinish
-              << " while a finish was being written, " << tornFinishes << " finishes torn\n";
+              << " while a finish was being written, " << tornFinishes << " finishes torn; "
+              << eventsInAll << " acknowledged events, " << collector.Bodies().size()
+              << " batches posted meanwhile (every other one set aside)\n";
+    EXPECT_GT(collector.Bodies().size(), static_cast<std::size_t>(ROUNDS))
+        << "the delivery thread was not busy beside the game's writes";
     EXPECT_GT(killsAfterAFinish, 20) << "too few kills came after a floor was finished";
     EXPECT_GT(killsDuringAFinish, 20) << "too few kills came while a finish was written";
     EXPECT_EQ(tornFinishes, 0);

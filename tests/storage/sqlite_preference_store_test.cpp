@@ -9,14 +9,18 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <iostream>
 #include <limits>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "delivery/busy_delivery.h"
+#include "delivery/loopback_collector.h"
 #include "storage/storage_error.h"
 #include "storage_test_support.h"
 
@@ -203,8 +207,12 @@ std::int32_t CrashValue(int round, int write) {
 }
 
 // Opens the store in a child and writes until killed, sending the number of each write on
-// the pipe after SetInt returned. Returns how many writes were acknowledged.
-int WriteUntilKilled(const fs::path& file, int round, std::chrono::microseconds killAfter) {
+// the pipe after SetInt returned. Before each write the game's thread appends an event to the
+// outbox on the same database, and the sender's thread delivers them to `collector`, which
+// sets every other batch aside: the delivery thread is live and busy beside the writes.
+// Returns how many writes (and events before them) were acknowledged.
+int WriteUntilKilled(const fs::path& file, const std::string& collector, int round,
+                     std::chrono::microseconds killAfter) {
     std::array<int, 2> pipe{};
     if (::pipe(pipe.data()) != 0) {
         ADD_FAILURE() << "no pipe";
@@ -214,8 +222,13 @@ int WriteUntilKilled(const fs::path& file, int round, std::chrono::microseconds 
     if (child == 0) {
         ::close(pipe[0]);
         try {
-            SqlitePreferenceStore store(file);
+            auto database = std::make_shared<Database>(file);
+            SqlitePreferenceStore store(database);
+            testing::BusyDelivery delivery(database, collector);
             for (int write = 0;; ++write) {
+                if (!delivery.Event()) {
+                    ::_exit(4);
+                }
                 store.SetInt(CrashKey(write), CrashValue(round, write));
                 if (::write(pipe[1], &write, sizeof write) != sizeof write) {
                     ::_exit(3);
@@ -248,13 +261,19 @@ TEST_F(SqlitePreferenceStoreTest, AKilledGameLosesNoAcknowledgedWrite) {
     std::uniform_int_distribution<int> lateMicroseconds(3000, 30000);
     std::map<std::string, std::int32_t> expected;
     int acknowledgedInAll = 0;
+    testing::LoopbackCollector collector;
+    collector.SetAnswer(testing::LoopbackCollector::Answer::RefuseEveryOther);
+    std::set<std::string> eventIds;
     for (int round = 0; round < 16; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const int acknowledged =
-            WriteUntilKilled(file_, round,
+            WriteUntilKilled(file_, collector.Address(), round,
                              std::chrono::microseconds(round % 2 == 0 ? earlyMicroseconds(random)
                                                                       : lateMicroseconds(random)));
         acknowledgedInAll += acknowledged;
+        testing::GatherEventIds(std::make_shared<Database>(file_), collector.Bodies(), eventIds);
+        EXPECT_GE(eventIds.size(), static_cast<std::size_t>(acknowledgedInAll))
+            << "an event acknowledged as stored is neither in the file nor at the collector";
 
         for (int write = 0; write < acknowledged; ++write) {
             expected[CrashKey(write)] = CrashValue(round, write);
@@ -275,7 +294,11 @@ TEST_F(SqlitePreferenceStoreTest, AKilledGameLosesNoAcknowledgedWrite) {
             EXPECT_EQ(store.GetInt(key), it == expected.end() ? 0 : it->second);
         }
     }
+    const std::size_t batches = collector.Bodies().size();
+    std::cout << "killed writer: " << acknowledgedInAll << " acknowledged writes and events, "
+              << batches << " batches posted meanwhile (every other one set aside)\n";
     EXPECT_GT(acknowledgedInAll, 0) << "no kill came late enough to test a write";
+    EXPECT_GT(batches, 16U) << "the delivery thread was not busy beside the writes";
 }
 
 }  // namespace
