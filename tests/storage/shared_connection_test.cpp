@@ -30,20 +30,21 @@ struct GameThreadWrite {
 TEST(SharedConnection, AGameThreadWriteOutlivesTheDeliveryThreadsRolledBackTransaction) {
     const FixedWallClock clock{UtcTime{std::chrono::seconds(1700000000)}, {}};
     const std::vector<GameThreadWrite> writes = {
-        {"SetInt", [](SqlitePreferenceStore& store, AnalyticsOutbox&) {
-             store.SetInt("currentFloor", 7);
-         },
+        {"SetInt",
+         [](SqlitePreferenceStore& store, AnalyticsOutbox&) { store.SetInt("currentFloor", 7); },
          [](const std::shared_ptr<Database>& reopened) {
              return SqlitePreferenceStore(reopened).GetInt("currentFloor") == 7;
          }},
-        {"SetInts", [](SqlitePreferenceStore& store, AnalyticsOutbox&) {
+        {"SetInts",
+         [](SqlitePreferenceStore& store, AnalyticsOutbox&) {
              const std::vector<PreferenceWrite> finish = {{"floor6", 1}, {"currentFloor", 7}};
              store.SetInts(finish);
          },
          [](const std::shared_ptr<Database>& reopened) {
              return SqlitePreferenceStore(reopened).GetInt("currentFloor") == 7;
          }},
-        {"the outbox's append", [](SqlitePreferenceStore&, AnalyticsOutbox& outbox) {
+        {"the outbox's append",
+         [](SqlitePreferenceStore&, AnalyticsOutbox& outbox) {
              RecordingAnalyticsClient(outbox).SendDesignEvent("app:appStart", 1.0);
          },
          [&clock](const std::shared_ptr<Database>& reopened) {
