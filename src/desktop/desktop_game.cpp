@@ -56,7 +56,7 @@ class Game {
           log_(err, verbose),
           audio_(err),
           device_(log_),
-          random_(SeededRandom::EntropySeed()),
+          random_(options.seed.value_or(SeededRandom::EntropySeed())),
           platform_{input_,
                     audio_,
                     device_,
@@ -100,6 +100,9 @@ class Game {
             return false;
         }
         renderer_->Draw(frame);
+        if (options_.afterDraw) {
+            options_.afterDraw({time, window, runtime_, scene_});
+        }
         SDL_GL_SwapWindow(window);
         return true;
     }

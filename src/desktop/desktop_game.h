@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -53,6 +54,12 @@ struct DesktopOptions {
     // Windowed, for tests: runs before each frame reads its events, with the game as it
     // stands; it may push SDL events (a touch screen's fingers, which a test display lacks).
     std::function<void(const WindowFrame&)> beforeFrame;
+    // Windowed, for tests: the game's random seed (the dirt on the windows), rather than one
+    // from the system's entropy.
+    std::optional<std::uint64_t> seed;
+    // Windowed, for tests: runs after a frame is drawn and before it is shown, with its GL
+    // context current (a test reads the picture here).
+    std::function<void(const WindowFrame&)> afterDraw;
     // Windowed: the development log's debug lines go to standard error too (warnings always
     // do); TELVANOR_LOG=debug does the same.
     bool verbose = false;

@@ -53,22 +53,45 @@ bool OpenWindow(Window& out, int width, int height, bool headless, std::ostream&
             return false;
         }
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     const Uint32 flags =
         SDL_WINDOW_OPENGL | (headless ? 0u : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-    out.window = SDL_CreateWindow("Telvanor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                  height, flags);
-    if (out.window == nullptr) {
-        err << "telvanor: cannot open a window: " << SDL_GetError() << '\n';
-        return false;
+    // OpenGL 3.3 core first, then OpenGL ES 3.0, which phone drivers offer: the window is made
+    // afresh for each, since SDL picks the driver library (GLX or EGL) for the profile when the
+    // window is made.
+    struct Api {
+        const char* name;
+        int profile;
+        int minor;
+        bool es;
+    };
+    std::string why;
+    for (const Api& api : {Api{"OpenGL 3.3", SDL_GL_CONTEXT_PROFILE_CORE, 3, false},
+                           Api{"OpenGL ES 3.0", SDL_GL_CONTEXT_PROFILE_ES, 0, true}}) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, api.minor);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, api.profile);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        out.window = SDL_CreateWindow("Telvanor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      width, height, flags);
+        if (out.window == nullptr) {
+            why += std::string(why.empty() ? "" : "; ") + api.name + ": " + SDL_GetError();
+            continue;
+        }
+        out.context = SDL_GL_CreateContext(out.window);
+        if (out.context != nullptr) {
+            out.es = api.es;
+            break;
+        }
+        why += std::string(why.empty() ? "" : "; ") + api.name + ": " + SDL_GetError();
+        SDL_DestroyWindow(out.window);
+        out.window = nullptr;
     }
-    out.context = SDL_GL_CreateContext(out.window);
     if (out.context == nullptr) {
-        err << "telvanor: cannot create an OpenGL 3.3 context: " << SDL_GetError() << '\n';
+        err << "telvanor: the game needs OpenGL 3.3 or OpenGL ES 3.0, and the display offers "
+               "neither ("
+            << why << ")\n";
         return false;
     }
     if (!headless && SDL_GL_SetSwapInterval(-1) != 0) {

@@ -7,10 +7,11 @@
 
 namespace telvanor {
 
-// SDL's window with its OpenGL 3.3 core context, closed in the right order.
+// SDL's window with its OpenGL 3.3 core or OpenGL ES 3.0 context, closed in the right order.
 struct Window {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    bool es = false;  // the context is OpenGL ES 3.0 (the driver offers no OpenGL 3.3 core)
     // Headless runs leave the GL driver loaded to the end, so that leak reports name Mesa's
     // libraries (which the tests' suppressions cover) rather than unloaded code.
     bool keepDriver = false;
@@ -21,7 +22,8 @@ struct Window {
     ~Window();
 };
 
-// Starts SDL's video and opens a window of this size with a current GL context: resizable
+// Starts SDL's video and opens a window of this size with a current GL context (OpenGL 3.3
+// core, or OpenGL ES 3.0 where the driver offers only that): resizable
 // and with vertical sync on a display, hidden and fixed for a headless run (the offscreen
 // driver). A window never takes a driver that shows nothing (offscreen, dummy): without a
 // display it fails. On failure says why on `err` and returns false.

@@ -66,21 +66,6 @@ bool ScriptText(const DesktopOptions& options, std::string& name, std::string& t
     return true;
 }
 
-// What the window shows now, rows from the top.
-std::vector<std::uint8_t> ReadWindow(int width, int height) {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    // GL reads from the bottom row up; the file starts at the top.
-    std::vector<std::uint8_t> flipped(pixels.size());
-    const std::size_t stride = static_cast<std::size_t>(width) * 4;
-    for (int y = 0; y < height; ++y) {
-        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y * stride), stride,
-                    flipped.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * stride));
-    }
-    return flipped;
-}
-
 bool SavePicture(const DesktopOptions& options, const render::SceneLooks& looks,
                  std::ostream& err) {
     const std::filesystem::path& file = *options.screenshot;
@@ -122,6 +107,20 @@ bool SavePicture(const DesktopOptions& options, const render::SceneLooks& looks,
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> ReadWindow(int width, int height) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL reads from the bottom row up; the file starts at the top.
+    std::vector<std::uint8_t> flipped(pixels.size());
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y * stride), stride,
+                    flipped.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * stride));
+    }
+    return flipped;
+}
 
 std::string ShortcutScript(const DesktopOptions& options) {
     std::ostringstream script;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "desktop/desktop_game.h"
 
@@ -20,5 +22,8 @@ int RunScreenshot(const DesktopOptions& options, std::ostream& out, std::ostream
 // (with two more for the buttons to slide away and the cleaner to travel), the swipes one a
 // second, and then the rest of `seconds`.
 std::string ShortcutScript(const DesktopOptions& options);
+
+// What the current GL context's framebuffer holds now, width x height RGBA rows from the top.
+std::vector<std::uint8_t> ReadWindow(int width, int height);
 
 }  // namespace telvanor

@@ -12,11 +12,15 @@
 
 namespace telvanor {
 
-// The version line (and default precisions) the shaders are compiled with on this build.
+// The version line (and default precisions) the shaders are compiled with in the current
+// context: GLSL ES 3.00 in the browser and in an OpenGL ES context on the desktop (a phone's
+// driver), GLSL 3.30 core in a desktop OpenGL context.
+inline const char* GlslVersion() {
 #ifdef __EMSCRIPTEN__
-inline constexpr const char* GLSL_VERSION = render::shaders::ES_VERSION;
+    return render::shaders::ES_VERSION;
 #else
-inline constexpr const char* GLSL_VERSION = render::shaders::DESKTOP_VERSION;
+    return epoxy_is_desktop_gl() ? render::shaders::DESKTOP_VERSION : render::shaders::ES_VERSION;
 #endif
+}
 
 }  // namespace telvanor

@@ -17,10 +17,11 @@ namespace telvanor {
 
 namespace {
 
-// Compiles one of the game's shaders for this build's GLSL, with its variant's definitions.
+// Compiles one of the game's shaders for the current context's GLSL, with its variant's
+// definitions.
 GLuint Compile(GLenum kind, const std::string& defines, const char* source) {
     const GLuint shader = glCreateShader(kind);
-    const std::array<const char*, 3> parts = {GLSL_VERSION, defines.c_str(), source};
+    const std::array<const char*, 3> parts = {GlslVersion(), defines.c_str(), source};
     glShaderSource(shader, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
     glCompileShader(shader);
     GLint ok = 0;

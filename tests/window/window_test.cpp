@@ -5,6 +5,7 @@
 // from the frame hook.
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,12 +20,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "desktop/desktop_game.h"
+#include "desktop/headless_shot.h"
+#include "desktop/png_file.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
 #include "rules/preference_keys.h"
@@ -123,6 +127,8 @@ class WindowTest : public ::testing::Test {
     std::ostringstream out;
     std::ostringstream err;
     std::vector<pid_t> helpers;
+    std::function<void(const WindowFrame&)> afterDraw;  // the next Play's, when set
+    std::optional<std::uint64_t> seed;                  // the next Play's, when set
 
     void SetUp() override {
         if (!VirtualDisplay::Ready()) {
@@ -152,6 +158,8 @@ class WindowTest : public ::testing::Test {
         DesktopOptions options;
         options.floorsFile = fs::path(TELVANOR_SOURCE_DIR) / "data" / "floors.txt";
         options.quitAfter = seconds;
+        options.afterDraw = afterDraw;
+        options.seed = seed;
         std::size_t next = 0;
         options.beforeFrame = [&](const WindowFrame& frame) {
             while (next < steps.size() && frame.time >= steps[next].time) {
@@ -364,6 +372,79 @@ TEST_F(WindowTest, AGameControllersButtonsAndStickPlayAndBrowse) {
     EXPECT_EQ(buildingAfterStick, 1);
     EXPECT_TRUE(playAfterA);
     EXPECT_TRUE(homeAfterB);
+}
+
+// A driver that offers no OpenGL 3.3 (as a phone's offers only OpenGL ES 3): the window opens
+// on OpenGL ES 3.0 and draws what the OpenGL window draws, the labels and the scene alike.
+TEST_F(WindowTest, WithoutOpenGl33TheWindowDrawsTheSameOnOpenGlEs) {
+    struct Shot {
+        bool desktopGl = false;
+        std::vector<std::uint8_t> rgba;
+    };
+    // The floor after Enter has played it, once the camera has settled there.
+    seed = 7;
+    auto shoot = [this]() {
+        Shot shot;
+        afterDraw = [&shot](const WindowFrame& frame) {
+            if (frame.time >= 7.0 && shot.rgba.empty()) {
+                shot.desktopGl = epoxy_is_desktop_gl();
+                shot.rgba = ReadWindow(540, 960);
+            }
+        };
+        EXPECT_EQ(Play(8.0, {{2.5, [&](auto&) { Key("Return"); }}}), 0) << err.str();
+        afterDraw = nullptr;
+        return shot;
+    };
+    const Shot gl = shoot();
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.1", 1);
+    const Shot es = shoot();
+    unsetenv("MESA_GL_VERSION_OVERRIDE");
+    ASSERT_TRUE(gl.desktopGl) << "the plain run did not take OpenGL";
+    ASSERT_FALSE(es.desktopGl) << "with OpenGL 3.1 only the window did not take OpenGL ES";
+    ASSERT_EQ(gl.rgba.size(), es.rgba.size()) << "a picture was not taken";
+    // The same scene; only the fans and the shine may have turned a little in between.
+    int off = 0;
+    long long difference = 0;
+    for (std::size_t i = 0; i < gl.rgba.size(); i += 4) {
+        int most = 0;
+        for (std::size_t c = 0; c < 3; ++c) {
+            const int d = std::abs(gl.rgba[i + c] - es.rgba[i + c]);
+            difference += d;
+            most = std::max(most, d);
+        }
+        off += most > 40 ? 1 : 0;
+    }
+    const double pixels = static_cast<double>(gl.rgba.size() / 4);
+    if (off / pixels > 0.01 || difference / (pixels * 3) > 2.0 ||
+        std::getenv("TELVANOR_KEEP_PICTURES") != nullptr) {
+        for (const auto& [name, shot] : {std::pair{"gl", &gl}, std::pair{"es", &es}}) {
+            const fs::path file =
+                fs::temp_directory_path() / (std::string("telvanor-") + name + ".png");
+            WritePng(file, 540, 960, shot->rgba);
+            std::cerr << "kept " << file << '\n';
+        }
+    }
+    EXPECT_LT(off / pixels, 0.01) << "pixels that differ between OpenGL and OpenGL ES";
+    EXPECT_LT(difference / (pixels * 3), 2.0) << "the channels' mean difference";
+}
+
+// Neither OpenGL 3.3 nor OpenGL ES 3.0: one line says what the game needs, and nothing is
+// stored.
+TEST_F(WindowTest, ADriverWithNeitherOpenGl33NorOpenGlEs3IsToldPlainly) {
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.1", 1);
+    setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
+    std::ostringstream lines;
+    DesktopOptions options;
+    options.floorsFile = fs::path(TELVANOR_SOURCE_DIR) / "data" / "floors.txt";
+    options.quitAfter = 2.0;
+    const int status = RunDesktopGame(options, out, lines);
+    unsetenv("MESA_GL_VERSION_OVERRIDE");
+    unsetenv("MESA_GLES_VERSION_OVERRIDE");
+    const std::string said = lines.str();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(said.find("needs OpenGL 3.3 or OpenGL ES 3.0"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_FALSE(fs::exists(Database()));
 }
 
 TEST_F(WindowTest, VerboseShowsTheGamesDebugLines) {
