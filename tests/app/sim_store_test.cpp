@@ -15,6 +15,7 @@
 
 #include "app/cli.h"
 #include "app/data_files.h"
+#include "child_process.h"
 #include "storage/data_location.h"
 #include "storage/database.h"
 #include "storage/storage_test_support.h"
@@ -50,7 +51,7 @@ Outcome RunSimWithoutPrivileges(const std::vector<std::string>& args, const fs::
     if (::pipe(pipe.data()) != 0) {
         return {};
     }
-    const pid_t child = ::fork();
+    const pid_t child = test::ForkTiedToTest();
     if (child == 0) {
         ::close(pipe[0]);
         int status = 99;

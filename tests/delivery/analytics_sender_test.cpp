@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "delivery/loopback_collector.h"
 #include "platform/recording_services.h"
 #include "storage/storage_test_support.h"
@@ -215,21 +216,14 @@ TEST_F(Sender, AKilledGameLosesNoEventAndDuplicatesKeepTheirIds) {
                 ::kill(child.load(), SIGKILL);
             }
         });
-        const std::string binary = TELVANOR_BINARY;
-        std::vector<std::string> args = {binary, "analytics",  "flush",          "--config",
-                                         config, "--database", database.string()};
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        ASSERT_EQ(::posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-        child = pid;
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        test::ChildProcess flush = test::ChildProcess::Run(
+            {TELVANOR_BINARY, "analytics", "flush", "--config", config, "--database", database});
+        ASSERT_TRUE(flush.Started());
+        child = flush.Pid();
+        const std::optional<int> status = flush.WaitFor(std::chrono::seconds(60));
         collector_.OnRequest({});
-        EXPECT_TRUE(WIFSIGNALED(status)) << "the flush was not killed";
+        ASSERT_TRUE(status) << "the flush was neither killed nor done after 60 s";
+        EXPECT_EQ(*status, 128 + SIGKILL) << "the flush was not killed";
 
         AnalyticsOutbox outbox(std::make_shared<Database>(database), clock_);
         for (int n = 0; n < 10 && outbox.Count() > 0; ++n) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "child_process.h"
 #include "storage/notification_schedule.h"
 #include "storage/storage_test_support.h"
 
@@ -82,32 +83,27 @@ class PrivateBus {
 </busconfig>
 )";
         const std::string configArgument = "--config-file=" + config.string();
-        std::vector<char*> argv = {const_cast<char*>("/usr/bin/dbus-daemon"),
-                                   const_cast<char*>(configArgument.c_str()),
-                                   const_cast<char*>("--nofork"), nullptr};
-        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        daemon_ = test::ChildProcess::Run({"/usr/bin/dbus-daemon", configArgument, "--nofork"});
+        if (!daemon_.Started()) {
             throw std::runtime_error("cannot start dbus-daemon (scripts/deps installs it)");
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!std::filesystem::exists(socket)) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                throw std::runtime_error("dbus-daemon did not open its socket");
+            if (std::chrono::steady_clock::now() > deadline ||
+                daemon_.WaitFor(std::chrono::seconds(0))) {
+                throw std::runtime_error("dbus-daemon did not open its socket within 10 s");
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    ~PrivateBus() {
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
+    ~PrivateBus() { daemon_.Stop(); }
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
 
     std::string address;
 
   private:
-    pid_t pid_ = 0;
+    test::ChildProcess daemon_;
 };
 
 // A notification server on the bus, on a thread of its own: answers Notify with ids counted

@@ -48,8 +48,8 @@ if ! "${dpkg[@]}" --install "$deb" >"$scratch/dpkg.log" 2>&1; then
     cat "$scratch/dpkg.log" >&2
     exit 1
 fi
-"$root/usr/games/telvanor" --version | head -1
-"$root/usr/games/telvanor" levels check >/dev/null
+timeout 60 "$root/usr/games/telvanor" --version | head -1
+timeout 120 "$root/usr/games/telvanor" levels check >/dev/null
 "${dpkg[@]}" --purge telvanor >/dev/null
 left=$(find "$root" -mindepth 1 -path "$root/var" -prune -o -print)
 if [ -n "$left" ]; then

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/data_files.h"
+#include "child_process.h"
 #include "delivery/busy_delivery.h"
 #include "delivery/loopback_collector.h"
 #include "levels/floors_file.h"
@@ -260,7 +261,7 @@ Reported KillDuringPlay(const fs::path& dataDir, const std::string& collector, K
         ADD_FAILURE() << "no pipe";
         return {};
     }
-    const pid_t child = ::fork();
+    const pid_t child = test::ForkTiedToTest();
     if (child == 0) {
         ::close(pipe[0]);
         PlayUntilKilled(dataDir, pipe[1], collector);

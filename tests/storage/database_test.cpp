@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "storage/sqlite_preference_store.h"
 #include "storage/storage_error.h"
 #include "storage_test_support.h"
@@ -288,7 +289,7 @@ std::string OpenWithoutPrivileges(const fs::path& file) {
     if (::pipe(pipe.data()) != 0) {
         return "no pipe";
     }
-    const pid_t child = ::fork();
+    const pid_t child = test::ForkTiedToTest();
     if (child == 0) {
         ::close(pipe[0]);
         std::string message = "could not give up root";
@@ -383,7 +384,7 @@ std::vector<std::array<Start, 2>> StartTwoAtOnce(const std::vector<fs::path>& fi
     std::vector<std::array<pid_t, 2>> children(files.size());
     for (std::size_t pair = 0; pair < files.size(); ++pair) {
         for (pid_t& child : children[pair]) {
-            child = ::fork();
+            child = test::ForkTiedToTest();
             if (child != 0) {
                 continue;
             }
@@ -478,7 +479,7 @@ TEST(Database, NamesAnotherProgramThatHoldsTheFilesLock) {
     { Database made(file); }
     // Another program (here `sleep`, which keeps the lock its starter took) holds SQLite's
     // write lock on the file, as a tool in the middle of a write does.
-    const pid_t child = ::fork();
+    const pid_t child = test::ForkTiedToTest();
     if (child == 0) {
         const int fd = ::open(file.c_str(), O_RDWR);
         struct flock lock {};

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "child_process.h"
 #include "delivery/busy_delivery.h"
 #include "delivery/loopback_collector.h"
 #include "storage/storage_error.h"
@@ -218,7 +219,7 @@ int WriteUntilKilled(const fs::path& file, const std::string& collector, int rou
         ADD_FAILURE() << "no pipe";
         return 0;
     }
-    const pid_t child = ::fork();
+    const pid_t child = test::ForkTiedToTest();
     if (child == 0) {
         ::close(pipe[0]);
         try {

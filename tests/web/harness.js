@@ -107,8 +107,11 @@ async function launchChromium() {
                 "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                 "--user-data-dir=" + userDataDir];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  const browser = await puppeteer.launch({executablePath: CHROMIUM, headless: true, args: args,
-                                          userDataDir: userDataDir});
+  // Started through a wrapper that ties it to this process, so that no browser outlives a test
+  // that is killed.
+  const browser = await puppeteer.launch({executablePath: path.join(__dirname, "tied-chromium"),
+                                          env: {...process.env, TELVANOR_CHROMIUM: CHROMIUM},
+                                          headless: true, args: args, userDataDir: userDataDir});
   const close = browser.close.bind(browser);
   browser.close = async function () {
     await close();

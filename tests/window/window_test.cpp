@@ -9,23 +9,27 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "desktop/desktop_game.h"
 #include "desktop/headless_shot.h"
 #include "desktop/png_file.h"
@@ -35,31 +39,17 @@
 #include "ui/button_handler.h"
 #include "ui/camera_controller.h"
 
+// Last: the X11 headers it brings define names such as None that others use.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 extern char** environ;
 
 namespace telvanor {
 namespace {
 
 namespace fs = std::filesystem;
-
-pid_t Spawn(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return -1;
-    }
-    return pid;
-}
-
-int Wait(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // One virtual display for every test of this binary.
 class VirtualDisplay : public ::testing::Environment {
@@ -74,12 +64,16 @@ class VirtualDisplay : public ::testing::Environment {
                 continue;
             }
             display_ = ":" + std::to_string(number);
-            server_ = Spawn(
+            server_ = test::ChildProcess::Run(
                 {"/usr/bin/Xvfb", display_, "-screen", "0", "1024x1024x24", "-nolisten", "tcp"});
-            for (int i = 0; i < 100 && !fs::exists(socket); ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!fs::exists(socket) && std::chrono::steady_clock::now() < deadline &&
+                   !server_.WaitFor(std::chrono::milliseconds(50))) {
             }
-            if (fs::exists(socket)) {
+            if (!fs::exists(socket)) {
+                std::cerr << "Xvfb " << display_ << " made no socket within 10 s\n";
+                server_.Kill();
+            } else {
                 setenv("DISPLAY", display_.c_str(), 1);
                 unsetenv("WAYLAND_DISPLAY");
                 unsetenv("SDL_VIDEODRIVER");
@@ -88,19 +82,14 @@ class VirtualDisplay : public ::testing::Environment {
             return;
         }
     }
-    void TearDown() override {
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            Wait(server_);
-        }
-    }
+    void TearDown() override { server_.Stop(); }
     static bool Ready() { return ready_; }
     static const std::string& Display() { return display_; }
 
   private:
     static inline bool ready_ = false;
     static inline std::string display_;
-    pid_t server_ = -1;
+    test::ChildProcess server_;
 };
 
 const auto* const DISPLAY_ENVIRONMENT = ::testing::AddGlobalTestEnvironment(new VirtualDisplay);
@@ -126,7 +115,7 @@ class WindowTest : public ::testing::Test {
     fs::path home;
     std::ostringstream out;
     std::ostringstream err;
-    std::vector<pid_t> helpers;
+    std::vector<test::ChildProcess> helpers;
     std::function<void(const WindowFrame&)> afterDraw;  // the next Play's, when set
     std::optional<std::uint64_t> seed;                  // the next Play's, when set
 
@@ -145,9 +134,13 @@ class WindowTest : public ::testing::Test {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     void TearDown() override {
-        for (pid_t pid : helpers) {
-            Wait(pid);
+        for (test::ChildProcess& helper : helpers) {
+            if (!helper.WaitFor(std::chrono::seconds(10))) {
+                ADD_FAILURE() << "an xdotool helper was still running 10 s after the window "
+                                 "closed; killed";
+            }
         }
+        helpers.clear();
         fs::remove_all(home);
     }
 
@@ -161,12 +154,35 @@ class WindowTest : public ::testing::Test {
         options.afterDraw = afterDraw;
         options.seed = seed;
         std::size_t next = 0;
+        std::atomic<double> lastFrame{-1.0};
         options.beforeFrame = [&](const WindowFrame& frame) {
+            lastFrame = frame.time;
             while (next < steps.size() && frame.time >= steps[next].time) {
                 steps[next++].act(frame);
             }
         };
+        // A frame loop that stops turning would hold the test until ctest's own timeout, and
+        // leave no word of why: a watchdog ends the test process 60 s past the quit time.
+        std::mutex watch;
+        std::condition_variable returned;
+        bool done = false;
+        std::thread watchdog([&] {
+            std::unique_lock lock(watch);
+            if (!returned.wait_for(lock, std::chrono::duration<double>(seconds + 60.0),
+                                   [&] { return done; })) {
+                std::cerr << "the window had not closed 60 s after its quit time of " << seconds
+                          << " s; its last frame began at " << lastFrame.load()
+                          << " s: the frame loop is stuck\n";
+                std::_Exit(1);
+            }
+        });
         const int status = RunDesktopGame(options, out, err);
+        {
+            std::lock_guard lock(watch);
+            done = true;
+        }
+        returned.notify_one();
+        watchdog.join();
         EXPECT_EQ(next, steps.size()) << "steps left when the window closed";
         return status;
     }
@@ -174,7 +190,7 @@ class WindowTest : public ::testing::Test {
     // xdotool against the game's window, in the background so that frames go on meanwhile.
     void Xdotool(std::vector<std::string> args) {
         args.insert(args.begin(), "/usr/bin/xdotool");
-        helpers.push_back(Spawn(args));
+        helpers.push_back(test::ChildProcess::Run(args));
     }
     // A mouse drag from one pixel of the window to another in a few moves, lifting after
     // `seconds`; a drag between the same pixels is a click.
@@ -199,6 +215,44 @@ class WindowTest : public ::testing::Test {
         Xdotool(args);
     }
     void Key(const char* key) { Xdotool({"key", key}); }
+    // The first top-level window of the display that is transient for `window` (a dialog the
+    // game shows over it), or 0.
+    static unsigned long DialogOver(unsigned long window) {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            return 0;
+        }
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        unsigned long found = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && found == 0; ++i) {
+                Window over = 0;
+                if (XGetTransientForHint(display, children[i], &over) && over == window) {
+                    found = children[i];
+                }
+            }
+            XFree(children);
+        }
+        XCloseDisplay(display);
+        return found;
+    }
+    // xdotool run to its end (at most 10 s), for what it prints.
+    std::string XdotoolOutput(std::vector<std::string> args) {
+        const fs::path printed = home / "xdotool.txt";
+        std::ofstream{printed};
+        args.insert(args.begin(), "/usr/bin/xdotool");
+        test::ChildProcess run = test::ChildProcess::Run(args, {.out = printed, .err = {}});
+        if (!run.WaitFor(std::chrono::seconds(10))) {
+            ADD_FAILURE() << "xdotool " << args[1] << " had not ended after 10 s; killed";
+        }
+        run.Kill();
+        std::string text;
+        std::getline(std::ifstream(printed), text, '\0');
+        return text;
+    }
 
     // A finger's event, as a touch screen reports it to SDL.
     static void Finger(Uint32 type, Pixel at, int finger = 0) {
@@ -475,28 +529,68 @@ TEST_F(WindowTest, ADisplayThatCannotBeReachedIsSaidInOneLineAndNoProgressIsMade
 }
 
 // The progress file is moved away while the game runs, so the sound switch's write fails: the
-// game says why in a message box (answered here with its Return key) and on standard error,
-// and stops with exit 1; what was saved before is all in the moved file.
+// game says why in a message box and on standard error, and stops with exit 1; what was saved
+// before is all in the moved file. The box holds the game's frame loop, so the game runs in a
+// child process; the test finds the box on the display, answers it with its Return key, and
+// kills the game and fails if it has not closed soon after.
 TEST_F(WindowTest, AFailedSaveIsShownAndTheGameClosesWithExitOne) {
     const fs::path moved = home / "moved.db";
-    const int status =
-        Play(30.0, {
-                       {2.5,
-                        [&](auto&) {
-                            fs::rename(Database(), moved);
-                            fs::rename(Database().string() + "-wal", moved.string() + "-wal");
-                        }},
-                       {3.0,
-                        [&](auto&) {
-                            // The box holds the frame loop: answer it from
-                            // outside once it shows.
-                            Xdotool({"sleep", "3", "key", "Return"});
-                            Finger(SDL_FINGERDOWN, SOUND);
-                            Finger(SDL_FINGERUP, SOUND);
-                        }},
-                   });
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(err.str().find("moved or replaced"), std::string::npos) << err.str();
+    const fs::path gameWindow = home / "game-window";
+    const fs::path said = home / "said.txt";
+    test::ChildProcess game = test::ChildProcess::Fork([&] {
+        const int status =
+            Play(60.0, {
+                           {2.5,
+                            [&](auto& f) {
+                                SDL_SysWMinfo info;
+                                SDL_VERSION(&info.version);
+                                SDL_GetWindowWMInfo(f.window, &info);
+                                std::ofstream(gameWindow) << info.info.x11.window << '\n';
+                                fs::rename(Database(), moved);
+                                fs::rename(Database().string() + "-wal", moved.string() + "-wal");
+                            }},
+                           {3.0,
+                            [&](auto&) {
+                                Finger(SDL_FINGERDOWN, SOUND);
+                                Finger(SDL_FINGERUP, SOUND);
+                            }},
+                       });
+        std::ofstream(said) << err.str();
+        return status;
+    });
+    ASSERT_TRUE(game.Started());
+
+    // The box: a window the game shows over its own (transient for it), wherever it stands.
+    unsigned long box = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (box == 0 && std::chrono::steady_clock::now() < deadline &&
+           !game.WaitFor(std::chrono::milliseconds(200))) {
+        unsigned long own = 0;
+        std::ifstream(gameWindow) >> own;
+        if (own != 0) {
+            box = DialogOver(own);
+        }
+    }
+    if (box == 0) {
+        game.Kill();
+        std::string text;
+        std::getline(std::ifstream(said), text, '\0');
+        FAIL() << "no message box showed over the game's window within 60 s of its start (the "
+                  "box needs the X server's core fonts: xfonts-base); the game said: "
+               << text;
+    }
+    // Wherever the box stands and whatever has the focus, give it the focus, then its key.
+    XdotoolOutput({"windowfocus", "--sync", std::to_string(box), "key", "Return"});
+    const std::optional<int> status = game.WaitFor(std::chrono::seconds(10));
+    if (!status) {
+        game.Kill();
+        FAIL() << "the game had not closed 10 s after its message box (window " << box
+               << ") was answered; killed";
+    }
+    std::string text;
+    std::getline(std::ifstream(said), text, '\0');
+    EXPECT_EQ(*status, 1) << text;
+    EXPECT_NE(text.find("moved or replaced"), std::string::npos) << text;
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(moved.c_str(), &db), SQLITE_OK);
     int sound = -1;
