@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/component.h"
 #include "platform/preference_store.h"
@@ -22,5 +26,12 @@ class Initializer final : public Component {
 
 // The defaults themselves, for the component above and for tools that set up a store.
 void WriteFirstLaunchDefaults(PreferenceStore& store, std::int32_t now);
+
+// Rewrites, in one batch, every stored value the game cannot play from with the value it reads
+// instead (keys::ValidStoredValues of `values`, the store's values as it opened), and returns
+// one line for the player about each: "the stored currentFloor -5 is invalid; it is 1
+// from now on". Each frontend calls it once, as it opens its store, before the game starts.
+std::vector<std::string> FixStoredValues(
+    PreferenceStore& store, const std::map<std::string, std::int32_t, std::less<>>& values);
 
 }  // namespace telvanor

@@ -3,6 +3,8 @@
 #include <ostream>
 #include <string>
 
+#include "core/initializer.h"
+
 namespace telvanor {
 
 DesktopServices::DesktopServices(const DesktopServiceOptions& options, std::ostream& err)
@@ -16,6 +18,9 @@ DesktopServices::DesktopServices(const DesktopServiceOptions& options, std::ostr
                      SystemTimerSetup(options.databaseFile)) {
     for (const std::string& notice : database_->Notices()) {
         err << "telvanor: " << notice << '\n';
+    }
+    for (const std::string& fixed : FixStoredValues(preferences_, preferences_.Values())) {
+        err << "telvanor: " << fixed << '\n';
     }
     if (!options_.collectorAddress.empty()) {
         SenderOptions sender;

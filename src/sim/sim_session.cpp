@@ -6,6 +6,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "core/initializer.h"
 #include "platform/game_object.h"
 #include "platform/ui.h"
 #include "rules/scene_names.h"
@@ -95,6 +96,11 @@ SimSession::SimSession(SimOptions options)
     }
     for (const auto& [key, value] : options_.prefs) {
         store_->SetInt(key, value);
+    }
+    // The script's values too: a run never plays from a place the game could not have stored.
+    const std::map<std::string, std::int32_t> stored = StoredValues();
+    for (std::string& fixed : FixStoredValues(*store_, {stored.begin(), stored.end()})) {
+        storeNotices_.push_back(std::move(fixed));
     }
     platform_ =
         std::make_unique<Platform>(Platform{input_, audio_, device_, log_, *store_, clock_, random_,

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "core/initializer.h"
 #include "gl/gl_renderer.h"
 #include "platform/random.h"
 #include "platform/recording_services.h"
@@ -276,6 +277,10 @@ int main() {
         return 1;
     }
     page = new Page;  // lives as long as the page
+    for (const std::string& fixed :
+         FixStoredValues(page->preferences, page->preferences.Values())) {
+        page->log.Write(fixed);
+    }
     SceneSettings settings;
     settings.privacyPolicyBaseAddress = Setting("privacyBaseAddress");
     if (const std::string problem = page->game.Build(FLOORS_FILE, settings); !problem.empty()) {

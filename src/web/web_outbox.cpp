@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 
 #include "sim/json_line.h"
 
@@ -20,26 +21,79 @@ bool NameIsSecret(const ServiceCall& call) {
            (call.operation == "developerKey" || call.operation == "start");
 }
 
+// A counter or seq as stored: 0 to MAX_OUTBOX_SEQ (larger reads as it), nothing for text that
+// is not a whole number of 0 or more.
+std::optional<std::int64_t> ParseCount(std::string_view text) {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || end != text.data() + text.size() || text.front() == '-') {
+        return std::nullopt;
+    }
+    if (error == std::errc::result_out_of_range) {
+        return MAX_OUTBOX_SEQ;
+    }
+    if (error != std::errc{}) {
+        return std::nullopt;
+    }
+    return std::min(value, MAX_OUTBOX_SEQ);
+}
+
 }  // namespace
+
+OutboxCounters ValidOutboxCounters(std::int64_t first, std::int64_t next,
+                                   std::span<const std::int64_t> seqs, std::size_t cap) {
+    // With events, the stored counters say nothing the events do not: a seq past the newest
+    // is free again once the events after it were sent.
+    if (seqs.empty()) {
+        const std::int64_t at = std::max(first, next);
+        return {at, at};
+    }
+    const std::int64_t oldest = seqs.front();
+    const std::int64_t afterNewest = seqs.back() + 1;
+    const auto keeps = static_cast<std::int64_t>(std::min<std::uint64_t>(cap, MAX_OUTBOX_SEQ));
+    return {std::max(oldest, afterNewest - keeps), afterNewest};
+}
 
 WebOutbox::WebOutbox(KeyValueStore& storage, const WallClock& clock, std::size_t cap)
     : storage_(storage), clock_(clock), cap_(cap), random_(std::random_device{}()) {
     session_ = NewId();
-    first_ = ReadNumber(FIRST_KEY);
-    next_ = std::max(ReadNumber(NEXT_KEY), first_);
+    const std::int64_t storedFirst = ReadNumber(FIRST_KEY);
+    const std::int64_t storedNext = ReadNumber(NEXT_KEY);
+    std::vector<std::int64_t> seqs;
+    for (const std::string& key : storage_.KeysStartingWith(EVENT_PREFIX)) {
+        if (const auto seq = ParseCount(std::string_view(key).substr(EVENT_PREFIX.size()));
+            seq && EventKey(*seq) == key) {
+            seqs.push_back(*seq);
+        }
+    }
+    std::sort(seqs.begin(), seqs.end());
+    const OutboxCounters counters = ValidOutboxCounters(storedFirst, storedNext, seqs, cap_);
+    first_ = counters.first;
+    next_ = counters.next;
+    std::int64_t dropped = 0;
+    for (const std::int64_t seq : seqs) {
+        if (seq < first_) {
+            storage_.Remove(EventKey(seq));
+            ++dropped;
+        }
+    }
+    if (counters != OutboxCounters{storedFirst, storedNext} || dropped > 0) {
+        try {
+            WriteNumber(FIRST_KEY, first_);
+            WriteNumber(NEXT_KEY, next_);
+            if (dropped > 0) {
+                WriteNumber(DROPPED_KEY, std::min(Dropped() + dropped, MAX_OUTBOX_SEQ));
+            }
+        } catch (const KeyValueStoreError&) {
+            // The next load finds the same counters again.
+        }
+    }
     SkipRemoved();
 }
 
 std::int64_t WebOutbox::ReadNumber(std::string_view key) const {
     const auto text = storage_.Get(key);
-    std::int64_t value = 0;
-    if (text) {
-        const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-        if (error != std::errc{} || end != text->data() + text->size() || value < 0) {
-            value = 0;
-        }
-    }
-    return value;
+    return text ? ParseCount(*text).value_or(0) : 0;
 }
 
 void WebOutbox::WriteNumber(std::string_view key, std::int64_t value) {
@@ -97,7 +151,7 @@ void WebOutbox::Record(ServiceCall call) {
         }
         if (dropped > 0) {
             WriteNumber(FIRST_KEY, first_);
-            WriteNumber(DROPPED_KEY, Dropped() + dropped);
+            WriteNumber(DROPPED_KEY, std::min(Dropped() + dropped, MAX_OUTBOX_SEQ));
         }
     } catch (const KeyValueStoreError&) {
         ++appendFailures_;

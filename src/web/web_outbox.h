@@ -21,12 +21,34 @@ struct WebOutboxEvent {
     std::string json;
 };
 
+// The outbox's counters: the waiting events have seqs in [first, next).
+struct OutboxCounters {
+    std::int64_t first = 0;
+    std::int64_t next = 0;
+    bool operator==(const OutboxCounters&) const = default;
+};
+
+// The largest seq and count the outbox keeps: 2^53, the largest whole number a page's script
+// holds exactly. Stored counters above it read as it.
+inline constexpr std::int64_t MAX_OUTBOX_SEQ = std::int64_t{1} << 53;
+
+// The counters the outbox goes on from, given the stored ones (0 to MAX_OUTBOX_SEQ) and the
+// seqs of the events storage holds (ascending): the counters the outbox itself would have
+// written. Counters edited by hand or left by another version are taken to the nearest such
+// values, so that no load walks the seqs between them: with events, next is one past the
+// newest and first the oldest, at most `cap` before next (past the cap the oldest fall
+// outside); without, both stand at the larger stored counter.
+OutboxCounters ValidOutboxCounters(std::int64_t first, std::int64_t next,
+                                   std::span<const std::int64_t> seqs, std::size_t cap);
+
 // The analytics outbox in the browser's durable storage: every call of the three service
 // clients waits under "telvanor.outbox.event.SEQ" until the collector has accepted it. The
 // rules are the window's: a random version-4 id per event (the same on every retry), one
 // session id per page load, past the cap the oldest are dropped and counted
 // ("telvanor.outbox.dropped"), and the attribution developer key is stored only as
-// "<key of N characters>". A refused write never stops the game: it is counted.
+// "<key of N characters>". A refused write never stops the game: it is counted. As it opens,
+// it reads its counters through ValidOutboxCounters, drops and counts the events the cap
+// leaves outside, and writes the counters back when they changed.
 class WebOutbox final : public ServiceCallSink {
   public:
     static constexpr std::size_t DEFAULT_CAP = 10000;

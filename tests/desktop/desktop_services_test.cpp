@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/runtime.h"
 #include "scene/flag_reset.h"
 #include "scene/scene_builder.h"
+#include "storage/sqlite_preference_store.h"
 #include "storage/storage_test_support.h"
 
 namespace telvanor {
@@ -82,6 +84,31 @@ TEST(DesktopServices, TheGamesEventsWaitInTheOutboxAndReachTheCollector) {
     EXPECT_EQ(ArrivedIds(collector.Bodies()), waiting);
     AnalyticsOutbox outbox(std::make_shared<Database>(database), SystemWallClock());
     EXPECT_EQ(outbox.Count(), 0) << "delivered events stay in the outbox";
+}
+
+// Values an older version or a hand edit left in the database: said once on standard error and
+// rewritten as the window opens, so the game starts on a floor it can play.
+TEST(DesktopServices, StoredValuesTheGameCannotPlayFromAreSaidAndRewritten) {
+    testing::TempFolder folder;
+    const std::filesystem::path database = folder / "telvanor.db";
+    {
+        SqlitePreferenceStore store(database);
+        store.SetInts(std::vector<PreferenceWrite>{
+            {"currentFloor", INT32_MIN}, {"currentBuilding", 1}, {"sound", 2}, {"floor1", 1}});
+    }
+    std::ostringstream err;
+    {
+        DesktopServices services(DesktopServiceOptions{database, ""}, err);
+        EXPECT_EQ(services.Preferences().GetInt("currentFloor"), 1);
+        EXPECT_EQ(services.Preferences().GetInt("sound"), 0);
+        services.Close();
+    }
+    EXPECT_EQ(err.str(),
+              "telvanor: the stored currentFloor -2147483648 is invalid; it is 1 from now on\n"
+              "telvanor: the stored sound 2 is invalid; it is 0 from now on\n");
+    SqlitePreferenceStore reopened(database);
+    EXPECT_EQ(reopened.GetInt("currentFloor"), 1);
+    EXPECT_EQ(reopened.GetInt("floor1"), 1);
 }
 
 }  // namespace

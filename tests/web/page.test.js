@@ -432,3 +432,40 @@ test("a browser that refuses storage says so once and the game goes on", async f
     await context.close();
   }
 });
+
+test("values stored by hand or by another version neither hang the page nor lock out the player",
+     async function () {
+  const context = await browser.createBrowserContext();
+  const edited = await context.newPage();
+  await edited.emulate({viewport: VIEW, userAgent: await browser.userAgent()});
+  const main = page;
+  page = edited;
+  // Written before the game's first load, as a hand edit between visits would leave them.
+  await edited.evaluateOnNewDocument(function () {
+    if (sessionStorage.getItem("edited")) return;
+    sessionStorage.setItem("edited", "1");
+    localStorage.setItem("telvanor.pref.currentFloor", "-2147483648");
+    localStorage.setItem("telvanor.pref.currentBuilding", "7");
+    localStorage.setItem("telvanor.outbox.next", "100000000000");
+  });
+  try {
+    await open();
+    await tap(await playWhenShown());
+    const state = await waitFor("floor 1 in play", function (s) {
+      return s.screen === "game" && s.floor.number === 1 && ready(s);
+    }, 15);
+    assert.equal(state.prefs.currentBuilding, 1);
+    const stored = await page.evaluate(function () {
+      return {floor: localStorage.getItem("telvanor.pref.currentFloor"),
+              first: Number(localStorage.getItem("telvanor.outbox.first")),
+              next: Number(localStorage.getItem("telvanor.outbox.next"))};
+    });
+    assert.equal(stored.floor, "1");
+    // The counters moved together: only the events of this visit lie between them.
+    assert.ok(stored.first >= 100000000000 && stored.next - stored.first < 1000,
+              "the outbox's counters are " + stored.first + " and " + stored.next);
+  } finally {
+    page = main;
+    await context.close();
+  }
+});

@@ -119,6 +119,66 @@ TEST(WebOutboxTest, ARefusedAppendIsCountedAndTheGameGoesOn) {
     EXPECT_EQ(outbox.Count(), 0);
 }
 
+TEST(WebOutboxTest, CountersAreTakenToTheNearestOnesTheOutboxWrites) {
+    constexpr std::int64_t MAX = MAX_OUTBOX_SEQ;
+    struct Case {
+        const char* what;
+        std::int64_t first;
+        std::int64_t next;
+        std::vector<std::int64_t> seqs;
+        OutboxCounters valid;
+    };
+    const Case cases[] = {
+        {"empty, as written", 7, 7, {}, {7, 7}},
+        {"empty, next far ahead", 0, 100000000000, {}, {100000000000, 100000000000}},
+        {"empty, at the largest", MAX, MAX, {}, {MAX, MAX}},
+        {"as written", 3, 6, {3, 4, 5}, {3, 6}},
+        {"sent from the front and the back", 3, 9, {5, 6}, {5, 7}},
+        {"next far ahead", 0, 100000000000, {0, 1}, {0, 2}},
+        {"next behind the newest", 0, 1, {0, 1, 2}, {0, 3}},
+        {"next at 0", 0, 0, {4}, {4, 5}},
+        {"first past the oldest", MAX, 3, {0, 1, 2}, {0, 3}},
+        {"events further apart than the cap",
+         0,
+         0,
+         {0, 5, 100000000000},
+         {100000000000 - 9, 100000000001}},
+        {"the newest at the largest", 0, MAX, {MAX}, {MAX, MAX + 1}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ValidOutboxCounters(c.first, c.next, c.seqs, 10), c.valid) << c.what;
+    }
+}
+
+// Counters edited by hand: the page loads at once, goes on from the events it holds, and
+// keeps counters it can load from again.
+TEST(WebOutboxTest, AnOutboxWithCountersFarAheadLoadsAtOnceAndSendsWhatWaits) {
+    MemoryKeyValueStore storage;
+    FixedWallClock clock;
+    {
+        WebOutbox outbox(storage, clock);
+        outbox.Record(Design("kept"));
+    }
+    storage.Set("telvanor.outbox.next", "100000000000");
+    storage.Set("telvanor.outbox.first", "99999999999999999999");
+    storage.Set("telvanor.outbox.dropped", "-4");
+    WebOutbox outbox(storage, clock);
+    ASSERT_EQ(outbox.Count(), 1);
+    EXPECT_NE(outbox.Oldest(10).at(0).json.find("\"name\":\"kept\""), std::string::npos);
+    EXPECT_EQ(outbox.Dropped(), 0);
+    EXPECT_EQ(storage.Get("telvanor.outbox.first"), "0");
+    EXPECT_EQ(storage.Get("telvanor.outbox.next"), "1");
+    outbox.Record(Design("new"));
+    EXPECT_EQ(WebOutbox(storage, clock).Count(), 2);
+
+    // Past the cap the oldest are dropped and counted, as a record past it does.
+    storage.Set("telvanor.outbox.event.50", storage.Get("telvanor.outbox.event.0").value());
+    WebOutbox capped(storage, clock, 3);
+    EXPECT_EQ(capped.Count(), 1);
+    EXPECT_EQ(capped.Dropped(), 2);
+    EXPECT_EQ(storage.Get("telvanor.outbox.event.0"), std::nullopt);
+}
+
 // A transport that keeps the posts for the test to answer.
 class HeldTransport final : public BatchTransport {
   public:
