@@ -289,6 +289,9 @@ void PrintHelp(const CommandSpec& spec, std::ostream& out) {
     if (!spec.subcommands.empty()) {
         out << "\nEach command takes --help for its own options.\n";
     }
+    if (!spec.notes.empty()) {
+        out << '\n' << spec.notes;
+    }
 }
 
 }  // namespace telvanor

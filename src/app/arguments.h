@@ -34,6 +34,7 @@ struct CommandSpec {
     std::vector<OptionSpec> options = {};          // -h, --help comes with every command
     std::vector<SubcommandSpec> subcommands = {};  // a group: the first operand names one
     std::size_t mostOperands = 0;                  // how many words besides the options
+    std::string_view notes = {};                   // paragraphs after the options ("Keys:")
 };
 
 // The arguments of one command, as the user gave them.

@@ -27,6 +27,7 @@ const CommandSpec& TopSpec() {
             "in a window, with the options below.\n",
             {{"version", "", "print the program's name, version and licence and exit"}},
         };
+        top.notes = WindowKeys();
         for (const OptionSpec& option : WindowOptions()) {
             top.options.push_back(option);
         }

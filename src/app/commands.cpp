@@ -24,6 +24,9 @@ const CommandSpec& PlaySpec() {
         "Opens the game in a window (what `telvanor` alone does), or, with --screenshot, runs it\n"
         "headless and saves one frame.\n",
         WindowOptions(),
+        {},
+        0,
+        WindowKeys(),
     };
     return spec;
 }
@@ -140,12 +143,25 @@ std::optional<GameSettings> LoadSettings(const std::optional<std::filesystem::pa
     return std::move(read.settings);
 }
 
+std::string_view WindowKeys() {
+    return "Keys in the window:\n"
+           "  swipe, or drag with the mouse   slide the cleaner\n"
+           "  the arrow keys                  swipe that way\n"
+           "  a tap or a click on a button    press it\n"
+           "  Enter or Space                  press Play, or the dialog's Next or Go\n"
+           "  Escape                          Back\n"
+           "  F11 or Alt+Enter                fullscreen, or back to a window\n"
+           "  a game controller               the d-pad and the left stick swipe, A or Start\n"
+           "                                  is Enter, B or Back is Escape\n";
+}
+
 const std::vector<OptionSpec>& WindowOptions() {
     static const std::vector<OptionSpec> options = {
         {"size", "WxH", "window size in pixels (default 540x960)"},
         {"seconds", "S",
-         "stop after S seconds (windowed: prints frames per\n"
-         "second; headless: game seconds run before the picture,\n"
+         "stop after S seconds (windowed: prints the loop's\n"
+         "turns and the frames drawn, each a second, apart;\n"
+         "headless: game seconds run before the picture,\n"
          "default 4)"},
         {"screenshot", "FILE", "headless: save the last frame as a PNG file"},
         {"script", "FILE",

@@ -29,6 +29,8 @@ const std::vector<Command>& Commands();
 
 // The options of the window, which `telvanor` alone and `telvanor play` take.
 const std::vector<OptionSpec>& WindowOptions();
+// The window's keys and controller buttons, for the help of `telvanor` and `telvanor play`.
+std::string_view WindowKeys();
 
 // `telvanor` with no command, or `telvanor play`: plays the game with the options parsed by
 // `spec` (the settings of --config, else the default file, which may be missing). Bad

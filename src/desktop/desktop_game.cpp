@@ -300,9 +300,11 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
         return StopOnError(window.window, e.what(), err);
     }
     if (options.quitAfter > 0.0) {
-        out << frames << " frames in " << lastTime
-            << " s: " << static_cast<double>(frames) / lastTime << " frames per second, " << drawn
-            << " of them drawn\n";
+        // Two counts apart: the loop turns once a display frame (less on an idle screen), but
+        // draws only a picture that changed.
+        out << "in " << lastTime << " s: " << frames << " loop turns ("
+            << static_cast<double>(frames) / lastTime << " a second), " << drawn
+            << " frames drawn (" << static_cast<double>(drawn) / lastTime << " a second)\n";
     }
     return 0;
 }

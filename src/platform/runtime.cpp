@@ -22,7 +22,7 @@ void Runtime::SetTickOrder(TickOrder order, std::uint64_t seed) {
 void Runtime::RunFrame(double time) {
     clock_.BeginFrame(time);
     if (platform_ != nullptr) {
-        taps_.Update(scene_, platform_->input, clock_.Time());
+        taps_.Update(scene_, platform_->input);
     }
     RunStarts();
     RunTicks();

@@ -80,7 +80,7 @@ const GameObject* FindCanvas(const Scene& scene) {
 
 }  // namespace
 
-void ButtonTaps::Update(const Scene& scene, const Input& input, double now) {
+void ButtonTaps::Update(const Scene& scene, const Input& input) {
     const std::span<const Touch> touches = input.Touches();
     if (touches.empty()) {
         presses_.clear();  // every finger is up: nothing can finish a tap
@@ -107,7 +107,7 @@ void ButtonTaps::Update(const Scene& scene, const Input& input, double now) {
                     presses_.erase(press);
                 }
                 if (const GameObject* button = buttonAt(touch.position)) {
-                    presses_.push_back({touch.fingerId, touch.position, now, button, 0.0f});
+                    presses_.push_back({touch.fingerId, touch.position, button, 0.0f});
                 }
                 break;
             case TouchPhase::Ended: {
@@ -116,11 +116,10 @@ void ButtonTaps::Update(const Scene& scene, const Input& input, double now) {
                 }
                 const Press tap = *press;
                 presses_.erase(press);
-                const bool quick = now - tap.startTime <= MAX_TAP_SECONDS + 1e-6;
                 const float travel =
                     std::max(tap.farthest, glm::length(touch.position - tap.start) / width);
                 const bool still = travel < MAX_TAP_TRAVEL;
-                if (!quick || !still) {
+                if (!still) {
                     break;
                 }
                 GameObject* under = buttonAt(touch.position);

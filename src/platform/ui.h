@@ -87,24 +87,21 @@ bool PressTappable(const std::map<std::string, GameObject*>& buttons,
 glm::vec2 ScreenToCanvas(glm::vec2 pixels, int screenWidth, int screenHeight);
 
 // Presses canvas buttons for taps, and only for taps, whichever frontend the touches come
-// from. A tap is a touch that begins on a button and lifts on the same button, never strays as
-// far as a swipe's shortest distance from where it began and lasts no longer than a swipe's
-// longest time; so a
-// swipe never presses a button, and a tap on a button is too short to be read as a swipe.
-// Every finger can tap; a cancelled touch taps nothing.
+// from. A tap is a touch that begins on a button and lifts on the same button and never strays
+// as far as a swipe's shortest distance from where it began, however long it is held (as on
+// every phone); so a swipe never presses a button, and a tap is too short a travel to be read
+// as a swipe. Every finger can tap; a cancelled touch taps nothing.
 class ButtonTaps {
   public:
-    static constexpr float MAX_TAP_SECONDS = 0.5f;
     static constexpr float MAX_TAP_TRAVEL = 0.085f;  // screen widths; a swipe is this or more
 
-    // Reads this frame's touches at game time `now` and runs the handler of each finished tap.
-    void Update(const Scene& scene, const Input& input, double now);
+    // Reads this frame's touches and runs the handler of each finished tap.
+    void Update(const Scene& scene, const Input& input);
 
   private:
     struct Press {
         int fingerId;
         glm::vec2 start;  // pixels
-        double startTime;
         const GameObject* button;
         float farthest;  // screen widths from the start, the most seen so far
     };

@@ -398,7 +398,7 @@ void Builder::BuildCanvas() {
     swipe.completedText = &completed;
     swipe.dialogTxt = &UiText("dialogTxt", &completed, {0, 0}, {700, 120}, "Completed!", 70);
     GameObject& next = UiButton(names::NEXT_BUTTON, {0, -250}, {420, 170}, sprites::BUTTON_NEXT,
-                                [&buttons] { buttons.OnNextClicked(); });
+                                [&buttons] { buttons.OnNextPressed(); });
     next.SetParent(&dialog);
     next.GetTransform().SetLocalPosition({0, -250, 0});
     swipe.nextBtn = &next;

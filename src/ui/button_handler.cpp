@@ -177,6 +177,12 @@ void ButtonHandler::ReturnHome() {
     camera.StartSequence(camera.MoveToBuilding(StoredBuildingOnShow()));
 }
 
+void ButtonHandler::OnNextPressed() {
+    if (SwipeController::winDialogActive) {
+        OnNextClicked();
+    }
+}
+
 void ButtonHandler::OnNextClicked() {
     backBtn->SetActive(true);
     ShowSliders(true);

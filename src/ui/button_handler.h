@@ -53,6 +53,9 @@ class ButtonHandler final : public Component {
 
     // Handlers bound to the on-screen buttons.
     void OnPlayPressed();
+    // Next on the win dialog: goes on only while the dialog is up, not while it shrinks away
+    // after a first Next (a key or a controller's button pressed twice quickly).
+    void OnNextPressed();
     void OnNextClicked();
     void OnBackPressed();
     void OnVibratoClicked();

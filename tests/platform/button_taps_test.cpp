@@ -12,8 +12,7 @@
 namespace telvanor {
 namespace {
 
-// A tap is whatever is too short or too slow to be a swipe.
-static_assert(ButtonTaps::MAX_TAP_SECONDS == SwipeController::MAX_SWIPE_TIME);
+// A tap is whatever travels too short a way to be a swipe, however long it is held.
 static_assert(ButtonTaps::MAX_TAP_TRAVEL == SwipeController::MIN_SWIPE_DISTANCE);
 
 // A 1080 x 1920 screen over the canvas, so a pixel is a canvas unit: canvas (0, 0) is the
@@ -52,7 +51,7 @@ class ButtonTapsTest : public ::testing::Test {
         for (const Touch& touch : touches) {
             input.AddTouch(touch);
         }
-        taps.Update(runtime.GetScene(), input, now);
+        taps.Update(runtime.GetScene(), input);
         input.EndFrame();
     }
 };
@@ -77,10 +76,15 @@ TEST_F(ButtonTapsTest, OnlyATapThatBeginsAndLiftsOnOneButtonPressesIt) {
         {"a tap that wobbles less than a swipe",
          {{0.0, B, {-40, -600}}, {0.2, E, {40, -600}}},
          {"a"}},
-        {"a tap that lasts exactly the longest swipe",
-         {{0.0, B, {0, -600}}, {0.5, E, {0, -600}}},
+        {"a press held longer than the longest swipe",
+         {{0.0, B, {0, -600}}, {0.55, E, {0, -600}}},
          {"a"}},
-        {"a press held too long", {{0.0, B, {0, -600}}, {0.55, E, {0, -600}}}, {}},
+        {"a press held for seconds that wobbles",
+         {{0.0, B, {0, -600}}, {1.0, M, {30, -600}}, {2.5, M, {-30, -600}}, {4.0, E, {0, -600}}},
+         {"a"}},
+        {"a slow drag away and back",
+         {{0.0, B, {-95, -600}}, {1.0, M, {5, -600}}, {2.0, E, {-95, -600}}},
+         {}},
         {"a swipe that ends on a button",
          {{0.0, B, {0, 300}}, {0.1, M, {0, 500}}, {0.2, E, {0, 600}}},
          {}},

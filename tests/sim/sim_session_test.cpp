@@ -283,7 +283,8 @@ std::string RunScript(const char* text, int* status) {
 }
 
 // Play stands at canvas (0, -625): pixel (540, 335) of the 1080 x 1920 screen; Back at the
-// top left of the game screen. A tap presses what it began and lifted on, a swipe nothing.
+// top left of the game screen. A tap presses what it began and lifted on, however long it was
+// held; a swipe nothing.
 TEST(SimSessionTest, ATouchTapOnAButtonPressesItAndASwipeEndingOnOneDoesNot) {
     struct Case {
         const char* name;
@@ -298,10 +299,10 @@ TEST(SimSessionTest, ATouchTapOnAButtonPressesItAndASwipeEndingOnOneDoesNot) {
          "wait 1\ntouch 0 begin 540 100\nframes 2\ntouch 0 move 540 250\nframes 1\n"
          "touch 0 end 540 335\nwait 2\ndump\n",
          "\"screen\":\"home\""},
-        {"a slow press on Play",
+        {"a press on Play held longer than a swipe may last",
          "wait 1\ntouch 0 begin 540 335\nwait 0.6\ntouch 0 end 540 335\n"
          "wait 2\ndump\n",
-         "\"screen\":\"home\""},
+         "\"screen\":\"game\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -466,6 +466,38 @@ TEST_F(ButtonHandlerTest, NextGoesOnByTheRuleAndClosesTheDialog) {
     }
 }
 
+// Enter, Space or a controller's A pressed twice quickly: the second Next comes while the dialog
+// shrinks away, and must not run the Next rule again on what the first one stored.
+TEST_F(ButtonHandlerTest, ASecondNextWhileTheDialogShrinksDoesNothing) {
+    struct Case {
+        int playing;  // the floor finished, and its building
+        int playingBuilding;
+        int nextFloor;  // what the finish stores
+        int nextBuilding;
+        int floor;  // what Next leaves in the store
+        int building;
+    };
+    const Case cases[] = {
+        {1001, 1000, 1002, 1000, 11, 4},  // out of the first epic building
+        {10, 3, 11, 4, 1001, 1000},       // into it
+        {5, 2, 6, 2, 6, 2},               // on to the next floor
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("finishing floor " + std::to_string(c.playing));
+        StartOnHomeScreen({{"currentFloor", c.playing}, {"currentBuilding", c.playingBuilding}});
+        PlayToGameScreen();
+        FinishFloor(c.nextFloor, c.nextBuilding);
+        Click("nextBtn");
+        Frames(2);
+        Click("nextBtn");
+        For(1.0);
+        EXPECT_EQ(Get("currentFloor"), c.floor);
+        EXPECT_EQ(Get("currentBuilding"), c.building);
+        EXPECT_EQ(game.camera->currentBuild, c.building);
+        device.services.log.Clear();
+    }
+}
+
 TEST_F(ButtonHandlerTest, AFloorWithoutADialogRunsNextFromTheTick) {
     StartOnHomeScreen({{"currentFloor", 5}, {"currentBuilding", 2}});
     PlayToGameScreen();
