@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <map>
@@ -211,9 +212,10 @@ std::int32_t CrashValue(int round, int write) {
 // the pipe after SetInt returned. Before each write the game's thread appends an event to the
 // outbox on the same database, and the sender's thread delivers them to `collector`, which
 // sets every other batch aside: the delivery thread is live and busy beside the writes.
-// Returns how many writes (and events before them) were acknowledged.
+// The kill comes `killAfter` after `ready` says so (at most 10 s after the start). Returns how
+// many writes (and events before them) were acknowledged.
 int WriteUntilKilled(const fs::path& file, const std::string& collector, int round,
-                     std::chrono::microseconds killAfter) {
+                     const std::function<bool()>& ready, std::chrono::microseconds killAfter) {
     std::array<int, 2> pipe{};
     if (::pipe(pipe.data()) != 0) {
         ADD_FAILURE() << "no pipe";
@@ -240,6 +242,14 @@ int WriteUntilKilled(const fs::path& file, const std::string& collector, int rou
         ::_exit(2);
     }
     ::close(pipe[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the writer's sender posted no batch within 10 s";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     std::this_thread::sleep_for(killAfter);
     ::kill(child, SIGKILL);
     int status = 0;
@@ -267,10 +277,15 @@ TEST_F(SqlitePreferenceStoreTest, AKilledGameLosesNoAcknowledgedWrite) {
     std::set<std::string> eventIds;
     for (int round = 0; round < 16; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        // Late kills wait until the sender has posted in this round, so that they land while
+        // it is busy however slow the machine is.
+        const bool early = round % 2 == 0;
+        const std::size_t postedBefore = collector.Bodies().size();
+        const auto ready = [&] { return early || collector.Bodies().size() > postedBefore; };
         const int acknowledged =
-            WriteUntilKilled(file_, collector.Address(), round,
-                             std::chrono::microseconds(round % 2 == 0 ? earlyMicroseconds(random)
-                                                                      : lateMicroseconds(random)));
+            WriteUntilKilled(file_, collector.Address(), round, ready,
+                             std::chrono::microseconds(early ? earlyMicroseconds(random)
+                                                             : lateMicroseconds(random)));
         acknowledgedInAll += acknowledged;
         testing::GatherEventIds(std::make_shared<Database>(file_), collector.Bodies(), eventIds);
         EXPECT_GE(eventIds.size(), static_cast<std::size_t>(acknowledgedInAll))
@@ -299,7 +314,7 @@ TEST_F(SqlitePreferenceStoreTest, AKilledGameLosesNoAcknowledgedWrite) {
     std::cout << "killed writer: " << acknowledgedInAll << " acknowledged writes and events, "
               << batches << " batches posted meanwhile (every other one set aside)\n";
     EXPECT_GT(acknowledgedInAll, 0) << "no kill came late enough to test a write";
-    EXPECT_GT(batches, 16U) << "the delivery thread was not busy beside the writes";
+    EXPECT_GE(batches, 8U) << "the delivery thread was not busy beside the writes";
 }
 
 }  // namespace
