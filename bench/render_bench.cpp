@@ -1,4 +1,5 @@
-// Frames per second of the desktop renderer at 540 x 960 on the machine's GL (headless: SDL's
+// Frames per second of the desktop renderer at 540 x 960 and at 1080 x 2400 (a phone's
+// screen; the size is the end of each benchmark's name) on the machine's GL (headless: SDL's
 // offscreen driver through EGL, on Mesa's software rasteriser where there is no GPU): the
 // home screen with a whole building in view, a floor being played, and the camera's flight
 // from one building to the next. Each timed frame is one frame of the game's logic, the
@@ -24,22 +25,23 @@
 namespace telvanor {
 namespace {
 
-constexpr int WIDTH = 540;
-constexpr int HEIGHT = 960;
-
 // The offscreen window, its renderer and a headless run of the shipped game on that screen.
 struct Rendered {
     Window window;
     render::SceneLooks looks;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<SimSession> session;
+    int width = 0;
+    int height = 0;
     double seconds = 0.0;  // timed so far
     std::int64_t frames = 0;
 
-    explicit Rendered(benchmark::State& state) {
+    // The size comes from the benchmark's two arguments.
+    explicit Rendered(benchmark::State& state)
+        : width(static_cast<int>(state.range(0))), height(static_cast<int>(state.range(1))) {
         UseHeadlessDrivers();
         std::ostringstream why;
-        if (!OpenWindow(window, WIDTH, HEIGHT, true, why)) {
+        if (!OpenWindow(window, width, height, true, why)) {
             state.SkipWithError(why.str().c_str());
             return;
         }
@@ -47,15 +49,16 @@ struct Rendered {
         SimOptions options;
         options.floors = ShippedFloorLayouts();
         options.now = 1709294400;
-        options.screenWidth = WIDTH;
-        options.screenHeight = HEIGHT;
+        const render::PixelRect view = render::ViewIn(width, height);
+        options.screenWidth = view.width;
+        options.screenHeight = view.height;
         session = std::make_unique<SimSession>(std::move(options));
     }
     bool Ok() const { return session != nullptr; }
 
     void Draw() {
         renderer->Draw(looks.Compose(session->GetRuntime(), session->Game().mainCamera,
-                                     session->Game().canvas, WIDTH, HEIGHT));
+                                     session->Game().canvas, width, height));
     }
 
     // Frames drawn before the timing starts: the software rasteriser compiles each shader
@@ -101,6 +104,11 @@ struct Rendered {
     }
 };
 
+// Each view at 540 x 960 and at 1080 x 2400: RenderFloor/540/960, RenderFloor/1080/2400.
+void Sizes(benchmark::internal::Benchmark* bench) {
+    bench->Args({540, 960})->Args({1080, 2400});
+}
+
 void RenderHomeScreen(benchmark::State& state) {
     Rendered run(state);
     if (!run.Ok()) {
@@ -109,7 +117,7 @@ void RenderHomeScreen(benchmark::State& state) {
     run.session->Wait(3.0);  // the first flight to building 1 is over
     run.Measure(state);
 }
-BENCHMARK(RenderHomeScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RenderHomeScreen)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void RenderFloor(benchmark::State& state) {
     Rendered run(state);
@@ -125,7 +133,7 @@ void RenderFloor(benchmark::State& state) {
     run.session->Wait(3.0);  // on to floor 2, the cleaner hanging still before its start
     run.Measure(state);
 }
-BENCHMARK(RenderFloor)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RenderFloor)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Only frames in which the camera moves are timed: sideways swipes on the home screen send it
 // to the next building and back, and the swipes' own frames are not timed.
@@ -145,7 +153,7 @@ void RenderCameraFlight(benchmark::State& state) {
         before = run.CameraPosition();
     });
 }
-BENCHMARK(RenderCameraFlight)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RenderCameraFlight)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace telvanor
