@@ -113,6 +113,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # opens at run time by name is listed: the GL, EGL and GLES drivers SDL and libepoxy load,
 # and the labels' font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1, libgles2, libgl1-mesa-dri, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1, libgles2, libgl1-mesa-dri, fonts-comfortaa")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 include(CPack)

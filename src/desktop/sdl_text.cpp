@@ -10,7 +10,7 @@ namespace telvanor {
 
 namespace {
 
-constexpr const char* FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* FONT_FILE = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
 
 }  // namespace
 

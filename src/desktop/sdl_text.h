@@ -8,7 +8,7 @@
 
 namespace telvanor {
 
-// The window's labels rasterised by SDL_ttf in DejaVu Sans Bold, one font per pixel size.
+// The window's labels rasterised by SDL_ttf in Comfortaa Bold, one font per pixel size.
 class SdlTextRasteriser final : public TextRasteriser {
   public:
     // Throws std::runtime_error when SDL_ttf or the font cannot be opened.

@@ -14,7 +14,7 @@ struct RasterText {
     std::vector<std::uint8_t> rgba;
 };
 
-// Turns the canvas's labels into pixels for the GL backend, in the game's font (DejaVu Sans
+// Turns the canvas's labels into pixels for the GL backend, in the game's font (Comfortaa
 // Bold): SDL_ttf in the window, stb_truetype in the browser.
 class TextRasteriser {
   public:

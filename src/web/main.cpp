@@ -34,7 +34,7 @@ using namespace telvanor;
 
 constexpr const char* CANVAS = "#canvas";
 constexpr const char* FLOORS_FILE = "/data/floors.txt";
-constexpr const char* FONT_FILE = "/data/DejaVuSans-Bold.ttf";
+constexpr const char* FONT_FILE = "/data/Comfortaa-Bold.ttf";
 
 // What settings.json beside the page said, as the page checked it (index.html).
 // clang-format off

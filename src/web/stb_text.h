@@ -7,7 +7,7 @@
 
 namespace telvanor {
 
-// The page's labels rasterised by stb_truetype in DejaVu Sans Bold, read once from the file
+// The page's labels rasterised by stb_truetype in Comfortaa Bold, read once from the file
 // packed with the page. Sized as the window's SDL_ttf does: the pixel size is the font's em,
 // and a line is as high as its ascent and descent.
 class StbTextRasteriser final : public TextRasteriser {
