@@ -361,6 +361,11 @@ void SwipeController::CleanOne(GameObject& window) {
     Scene& scene = GetScene();
     GameObject& burst = scene.Instantiate(*cleanPartic);
     if (auto* particles = burst.GetComponent<ParticleSystem>()) {
+        // A sparkle says a window was cleaned: over a window already clean (his own, on a
+        // refused swipe) the burst comes and goes as on any other, with no sparkles in it.
+        if (window.Tag() == tags::CLEAN_WINDOW) {
+            particles->burstCount = 0;
+        }
         particles->Play();
     }
     const glm::vec3 at = window.GetTransform().Position();

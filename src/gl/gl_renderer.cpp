@@ -76,6 +76,28 @@ std::vector<float> CubeVertices() {
 
 }  // namespace
 
+std::optional<FittedText> RasteriseToFit(TextRasteriser& text, const std::string& label,
+                                         int pixelSize, float width, float height) {
+    std::optional<RasterText> pixels = text.Rasterise(label, pixelSize);
+    // Text grows almost in proportion to its size: the size that fits by proportion, then
+    // smaller while rounding and hinting still leave it too wide.
+    for (int tries = 0; tries < 8 && pixels && pixelSize > SMALLEST_LABEL_PIXELS; ++tries) {
+        const float over = std::max(static_cast<float>(pixels->width) / std::max(width, 1.0f),
+                                    static_cast<float>(pixels->height) / std::max(height, 1.0f));
+        if (over <= 1.0f) {
+            break;
+        }
+        const int smaller =
+            std::min(static_cast<int>(static_cast<float>(pixelSize) / over), pixelSize - 1);
+        pixelSize = std::max(smaller, SMALLEST_LABEL_PIXELS);
+        pixels = text.Rasterise(label, pixelSize);
+    }
+    if (!pixels) {
+        return std::nullopt;
+    }
+    return FittedText{std::move(*pixels), pixelSize};
+}
+
 GlRenderer::GlRenderer(std::unique_ptr<TextRasteriser> text) : text_(std::move(text)) {
     for (std::size_t look = 0; look < meshPrograms_.size(); ++look) {
         MeshProgram& mesh = meshPrograms_[look];
@@ -256,8 +278,8 @@ void GlRenderer::DrawCanvas(const render::Frame& frame) {
             DrawItem(item);
             continue;
         }
-        const TextTexture* texture =
-            TextFor(frame.labels[static_cast<std::size_t>(item.label)], item.pixelSize);
+        const TextTexture* texture = TextFor(frame.labels[static_cast<std::size_t>(item.label)],
+                                             item.pixelSize, item.fit * 2.0f * pixelsPerUnit);
         if (texture != nullptr) {
             render::CanvasItem sized = item;
             sized.half = glm::vec2(texture->width, texture->height) * 0.5f / pixelsPerUnit;
@@ -300,13 +322,23 @@ void GlRenderer::ForgetUnusedTexts() {
     });
 }
 
-const GlRenderer::TextTexture* GlRenderer::TextFor(const std::string& text, int pixelSize) {
-    const TextKey key{text, pixelSize};
+const GlRenderer::TextTexture* GlRenderer::TextFor(const std::string& text, int pixelSize,
+                                                   glm::vec2 room) {
+    // The room in whole pixels is part of the key: a label fitted once is not fitted again.
+    const TextKey key{text, pixelSize, static_cast<int>(room.x), static_cast<int>(room.y)};
     if (auto it = texts_.find(key); it != texts_.end()) {
         it->second.lastUse = frame_;
         return &it->second;
     }
-    const std::optional<RasterText> pixels = text_->Rasterise(text, pixelSize);
+    std::optional<RasterText> pixels;
+    if (room.x > 0.0f && room.y > 0.0f) {
+        if (std::optional<FittedText> fitted =
+                RasteriseToFit(*text_, text, pixelSize, room.x, room.y)) {
+            pixels = std::move(fitted->pixels);
+        }
+    } else {
+        pixels = text_->Rasterise(text, pixelSize);
+    }
     if (!pixels || pixels->width <= 0 || pixels->height <= 0) {
         return nullptr;
     }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -55,13 +56,14 @@ class GlRenderer {
         float distance;
         std::uint32_t index;
     };
-    using TextKey = std::pair<std::string, int>;  // the text and its pixel size
+    // The text, its pixel size and the room it fits in (whole pixels, 0 for any).
+    using TextKey = std::tuple<std::string, int, int, int>;
 
     void PointInstancesAt(std::size_t first);
     void DrawBoxes(const render::Frame& frame);
     void DrawCanvas(const render::Frame& frame);
     void DrawItem(const render::CanvasItem& item, GLuint texture = 0);
-    const TextTexture* TextFor(const std::string& text, int pixelSize);
+    const TextTexture* TextFor(const std::string& text, int pixelSize, glm::vec2 room);
     void ForgetUnusedTexts();
 
     // One program for each surface and each canvas shape (the shaders' LOOK and SHAPE).
@@ -74,7 +76,7 @@ class GlRenderer {
         GLint centre, half, color, radius, fill, pixel, texture;
     };
     std::array<MeshProgram, 2 + render::DIRT_LOOKS> meshPrograms_{};
-    std::array<UiProgram, static_cast<std::size_t>(render::Shape::Hand) + 1> uiPrograms_{};
+    std::array<UiProgram, static_cast<std::size_t>(render::Shape::Star) + 1> uiPrograms_{};
     float uiPixel_ = 1.0f;  // canvas units a pixel
     GLuint uiInUse_ = 0;    // the canvas program in use in this frame, 0 before the first
     GLuint boxVao_ = 0;

@@ -23,4 +23,15 @@ class TextRasteriser {
     virtual std::optional<RasterText> Rasterise(const std::string& text, int pixelSize) = 0;
 };
 
+// The text at the largest pixel size up to `pixelSize` whose lines fit `width` x `height`
+// pixels (the label's room), and that size; at least the smallest size drawn. Nothing when
+// the text cannot be drawn.
+struct FittedText {
+    RasterText pixels;
+    int pixelSize = 0;
+};
+std::optional<FittedText> RasteriseToFit(TextRasteriser& text, const std::string& label,
+                                         int pixelSize, float width, float height);
+inline constexpr int SMALLEST_LABEL_PIXELS = 6;
+
 }  // namespace telvanor

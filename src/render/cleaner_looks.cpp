@@ -45,10 +45,14 @@ constexpr glm::vec4 WEIGHT_COLOR{0.55f, 0.56f, 0.58f, 1.0f};
 // A rope this wide on screen, whatever its distance...
 constexpr float ROPE_PIXELS = 2.5f;
 constexpr float ROPE_MIN_WIDTH = 0.03f;  // world units
-// ...and a rope longer than this (the cleaner waiting far below, off the home screen) hangs
-// only a short length from the jib, with its hook.
-constexpr float ROPE_REACH = 60.0f;
+// ...and while the cleaner is out of view (waiting below the home screen) the rope hangs only
+// a short length from the jib, with its hook.
 constexpr float ROPE_IDLE_LENGTH = 1.4f;
+// A rope is drawn in pieces at most this many heights of the view at the hand's distance, so
+// that each piece's width suits its own distance; it is drawn up to this many such heights
+// above the view's top, no farther (a jib far above a low floor is out of view).
+constexpr float ROPE_PIECE_VIEWS = 0.5f;
+constexpr float ROPE_ABOVE_VIEWS = 1.0f;
 // The rope comes down in front of the obstacles, which stand out from the facade, to this far
 // over the hand (in the figure's units), then in to the hand nearer the glass.
 constexpr float ROPE_KNEE = 0.5f;
@@ -88,17 +92,26 @@ bool SceneLooks::RoofAt(float x, Roof& roof) const {
 }
 
 bool SceneLooks::AddCrane(const GameObject* arm, const GameObject* mast, glm::vec3 hand,
-                          glm::vec3& top) {
+                          bool onHisRoof, glm::vec3& top) {
     if (arm == nullptr) {
         return false;
     }
     // The scene's crane parts say where along the street the crane is, how long its jib is
-    // and which end its mast is at; the looks stand it on the roof below them.
+    // and which end its mast is at; the looks stand it on the roof below them, or on the roof
+    // of the cleaner's own tower with its mast at the same end.
     const glm::mat4 armModel = arm->GetTransform().LocalToWorld();
-    const float centre = armModel[3].x;
+    float centre = armModel[3].x;
     const float reach = glm::length(glm::vec3(armModel[0])) * 0.5f;
+    float mastX = mast != nullptr ? mast->GetTransform().Position().x : centre + reach;
     Roof roof{};
-    if (!RoofAt(centre, roof)) {
+    if (onHisRoof) {
+        if (!RoofAt(hand.x, roof)) {
+            return false;
+        }
+        const float moved = (roof.half > 0.0f ? roof.x : hand.x) - centre;
+        centre += moved;
+        mastX += moved;
+    } else if (!RoofAt(centre, roof)) {
         return false;
     }
     const glm::vec4 yellow = DefaultColor(meshes::CRANE_ARM);
@@ -116,7 +129,6 @@ bool SceneLooks::AddCrane(const GameObject* arm, const GameObject* mast, glm::ve
     // Posts on the roof at both ends of the jib (the mast's end carrying the counterweight),
     // each with a beam out over the roof's edge to the jib.
     const float postZ = roof.front + POST_IN;
-    const float mastX = mast != nullptr ? mast->GetTransform().Position().x : centre + reach;
     for (const float end : {centre - reach, centre + reach}) {
         float x = end;
         if (roof.half > POST_IN) {
@@ -136,8 +148,8 @@ bool SceneLooks::AddCrane(const GameObject* arm, const GameObject* mast, glm::ve
     return true;
 }
 
-void SceneLooks::AddRope(glm::vec3 top, glm::vec3 hand, glm::vec4 color) {
-    if (glm::distance(top, hand) > ROPE_REACH) {
+void SceneLooks::AddRope(glm::vec3 top, glm::vec3 hand, bool handInView, glm::vec4 color) {
+    if (!handInView) {
         const glm::vec3 hook = top - glm::vec3(0.0f, ROPE_IDLE_LENGTH, 0.0f);
         AddRopePiece(top, hook, color);
         AddBox(glm::scale(glm::translate(glm::mat4(1.0f), hook), glm::vec3(0.22f, 0.3f, 0.22f)),
@@ -148,6 +160,17 @@ void SceneLooks::AddRope(glm::vec3 top, glm::vec3 hand, glm::vec4 color) {
     // all of it seen straight above the hand.
     const glm::vec3 knee =
         OnSightLine(hand + glm::vec3(0.0f, ROPE_KNEE * figureSize_, 0.0f), std::min(top.z, hand.z));
+    // A jib far above (a low floor of a tall tower): the rope is drawn out of the view's top
+    // and no farther.
+    const float viewHeight = 2.0f * std::abs(hand.z - cameraPosition_.z) * tanHalfFov_ *
+                             static_cast<float>(frame_.drawableHeight) /
+                             static_cast<float>(frame_.view.height);
+    const float highest =
+        std::max(hand.y, cameraPosition_.y) + viewHeight * (0.5f + ROPE_ABOVE_VIEWS);
+    if (top.y > highest && top.y > knee.y) {
+        top = knee + (top - knee) * ((highest - knee.y) / (top.y - knee.y));
+    }
+    ropePiece_ = std::max(viewHeight * ROPE_PIECE_VIEWS, 0.5f);
     if (knee.y < top.y) {
         AddRopePiece(top, knee, color);
         AddRopePiece(knee, hand, color);
@@ -170,6 +193,22 @@ void SceneLooks::AddRopePiece(glm::vec3 from, glm::vec3 to, glm::vec4 color) {
     if (length < 1e-4f) {
         return;
     }
+    if (length > ropePiece_ * 1.5f) {
+        // A long rope in pieces, each as wide as suits its own distance.
+        const int pieces = std::min(static_cast<int>(std::ceil(length / ropePiece_)), 12);
+        for (int i = 0; i < pieces; ++i) {
+            const float a = static_cast<float>(i) / static_cast<float>(pieces);
+            const float b = static_cast<float>(i + 1) / static_cast<float>(pieces);
+            AddRopeLength(from + along * a, from + along * b, color);
+        }
+        return;
+    }
+    AddRopeLength(from, to, color);
+}
+
+void SceneLooks::AddRopeLength(glm::vec3 from, glm::vec3 to, glm::vec4 color) {
+    const glm::vec3 along = to - from;
+    const float length = glm::length(along);
     const glm::vec3 middle = (from + to) * 0.5f;
     // As wide as a few pixels at its distance, never thinner than a real rope.
     const float distance = std::max(glm::distance(middle, cameraPosition_), 0.5f);

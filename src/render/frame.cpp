@@ -69,6 +69,7 @@ std::uint64_t Fingerprint(const Frame& frame, bool ambient) {
             digest.Add(item.fill);
             digest.Add(item.label);
             digest.Add(item.pixelSize);
+            digest.Add(item.fit);
         }
         for (const std::string& label : frame.labels) {
             digest.Add(std::string_view(label));

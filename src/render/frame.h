@@ -59,6 +59,7 @@ enum class Shape : int {
     Back = 8,
     Stars = 9,
     Hand = 10,
+    Star = 11,  // one five-pointed star
 };
 
 // One item of the canvas, in canvas units (origin at the centre, y up): a shape `half` the
@@ -73,6 +74,9 @@ struct CanvasItem {
     float fill = 1.0f;
     int label = -1;  // for Shape::Label: the index into Frame::labels
     int pixelSize = 0;
+    // For a label: the half size its text must keep within (its box, or what of it lies
+    // inside the circle it is written on), canvas units; a longer text is drawn smaller.
+    glm::vec2 fit{0.0f};
 };
 
 struct Frame {

@@ -52,6 +52,31 @@ struct SpriteLook {
     Shape symbol;
 };
 
+SpriteLook LookOfSprite(const std::string& sprite);
+
+// The half size a label keeps within: its box, and inside the shape it is written on (the
+// image of its parent), the rectangle of that shape's inner part where a line of text fits:
+// in a circle, 0.78 of its radius across and 0.5 of it up and down; in a rounded rectangle,
+// its size less its corners' rounding.
+glm::vec2 LabelRoom(const GameObject& object, glm::vec2 box) {
+    const GameObject* parent = object.Parent();
+    const Image* image = parent != nullptr ? parent->GetComponent<Image>() : nullptr;
+    if (image == nullptr) {
+        return box;
+    }
+    const glm::vec2 half = image->size * 0.5f * PlaceOnCanvas(*parent).scale;
+    const SpriteLook look = LookOfSprite(image->sprite);
+    glm::vec2 inner = half;
+    if (look.shape == Shape::Circle) {
+        const float radius = std::min(half.x, half.y);
+        inner = {radius * 0.78f, radius * 0.5f};
+    } else {
+        const float rounding = look.radius * std::min(half.x, half.y);
+        inner = half - glm::vec2(rounding * 0.3f, rounding * 0.1f);
+    }
+    return glm::min(box, inner);
+}
+
 SpriteLook LookOfSprite(const std::string& sprite) {
     constexpr Shape NONE = Shape::RoundedRect;
     if (sprite == sprites::BUTTON_PLAY || sprite == sprites::BUTTON_NEXT ||
@@ -198,15 +223,27 @@ const Frame& SceneLooks::Compose(Runtime& runtime, const GameObject* camera,
         frame_.wideViewProjection = toDrawable * frame_.viewProjection;
         pixelsPerUnitAtOne_ =
             static_cast<float>(v.height) / (2.0f * std::tan(glm::radians(fov) * 0.5f));
+        tanHalfFov_ = std::tan(glm::radians(fov) * 0.5f);
         cameraPosition_ = camera->GetTransform().Position();
-        AddMeshes(runtime);
-        AddSparkles(time);
     }
+    // The canvas first: whether a dialog shows decides whether the cleaner is drawn.
+    dialogShown_ = false;
     frame_.hasCanvas = canvas != nullptr && canvas->ActiveInHierarchy();
     if (frame_.hasCanvas) {
         AddCanvas(*canvas, time);
     }
+    if (camera != nullptr) {
+        AddMeshes(runtime);
+        AddSparkles(time);
+    }
     return frame_;
+}
+
+bool SceneLooks::InView(glm::vec3 world) const {
+    const glm::vec2 pixel = PixelOf(world);
+    return pixel.x >= 0.0f && pixel.y >= 0.0f &&
+           pixel.x <= static_cast<float>(frame_.drawableWidth) &&
+           pixel.y <= static_cast<float>(frame_.drawableHeight);
 }
 
 glm::vec2 SceneLooks::PixelOf(glm::vec3 world) const {
@@ -313,12 +350,19 @@ void SceneLooks::AddMeshes(Runtime& runtime) {
         }
     }
     glm::vec3 top(0.0f);
-    if (figure == nullptr) {
-        AddCrane(arm, mast, arm != nullptr ? arm->GetTransform().Position() : glm::vec3(0.0f), top);
+    // While a dialog shows, the cleaner and his rope are not drawn: the panel would cover him
+    // only in part.
+    if (figure == nullptr || dialogShown_) {
+        AddCrane(arm, mast, arm != nullptr ? arm->GetTransform().Position() : glm::vec3(0.0f),
+                 false, top);
         return;
     }
     const glm::vec3 hand = AddCleaner(*figure, figure->GetTransform().LocalToWorld(), time);
-    const bool crane = AddCrane(arm, mast, hand, top);
+    // A cleaner in view hangs from the crane on the roof of his own building, wherever the
+    // scene's crane parts were last sent (browsing the buildings moves them); one out of view
+    // (waiting below the home screen) leaves the crane where the scene has it.
+    const bool inView = InView(hand);
+    const bool crane = AddCrane(arm, mast, hand, inView, top);
     if (rope != nullptr) {
         if (!crane) {
             // No crane to hang from (the epic floors have none): the rope goes straight up to
@@ -327,7 +371,8 @@ void SceneLooks::AddMeshes(Runtime& runtime) {
         }
         const MeshRenderer* renderer = rope->GetComponent<MeshRenderer>();
         const Material* material = renderer->CurrentMaterial();
-        AddRope(top, hand, material != nullptr ? material->Color() : DefaultColor(meshes::ROPE));
+        AddRope(top, hand, inView,
+                material != nullptr ? material->Color() : DefaultColor(meshes::ROPE));
     }
     if (!cleanerProbe_.empty()) {
         cleanerProbe_.back().hand = PixelOf(hand);
@@ -412,10 +457,13 @@ void SceneLooks::AddCanvas(const GameObject& canvas, double time) {
             AddConfetti(*object, place.position, time);
         }
         if (const Image* image = object->GetComponent<Image>()) {
+            if (image->sprite == sprites::DIALOG_NORMAL || image->sprite == sprites::DIALOG_EPIC) {
+                dialogShown_ = true;
+            }
             AddImage(*object, place.position, image->size * 0.5f * place.scale);
         }
         if (object->GetComponent<Text>() != nullptr) {
-            AddLabel(*object, place.position, std::min(place.scale.x, place.scale.y));
+            AddLabel(*object, place.position, place.scale);
         }
     }
 }
@@ -434,6 +482,16 @@ void SceneLooks::AddImage(const GameObject& object, glm::vec2 centre, glm::vec2 
                  {0.0f, 0.0f, 0.0f, 0.22f * color.a}, radius, image.fillAmount);
     }
     AddShape(look.shape, centre, half, color, radius, image.fillAmount);
+    if (image.sprite == sprites::BADGE) {
+        // A badge with no number (the end of the last building's bar: nothing comes after
+        // it) shows a gold star.
+        for (const GameObject* child : object.Children()) {
+            const Text* label = child->GetComponent<Text>();
+            if (label != nullptr && child->ActiveSelf() && label->text.empty()) {
+                AddShape(Shape::Star, centre, half * 0.7f, {1.0f, 0.78f, 0.18f, color.a}, 0.0f);
+            }
+        }
+    }
     if (look.symbol != Shape::RoundedRect) {
         // The play triangle fills more of its button than the switches' and Back's symbols,
         // whose shapes keep inside half their box. An "off" switch is struck through, which
@@ -443,8 +501,9 @@ void SceneLooks::AddImage(const GameObject& object, glm::vec2 centre, glm::vec2 
     }
 }
 
-void SceneLooks::AddLabel(const GameObject& object, glm::vec2 centre, float scale) {
+void SceneLooks::AddLabel(const GameObject& object, glm::vec2 centre, glm::vec2 scales) {
     const Text& label = *object.GetComponent<Text>();
+    const float scale = std::min(scales.x, scales.y);
     if (label.text.empty() || scale <= 0.0f) {
         return;
     }
@@ -455,6 +514,7 @@ void SceneLooks::AddLabel(const GameObject& object, glm::vec2 centre, float scal
     item.color = label.color;
     item.label = static_cast<int>(frame_.labels.size());
     item.pixelSize = std::clamp(static_cast<int>(label.fontSize * scale * pixelsPerUnit), 6, 200);
+    item.fit = LabelRoom(object, label.size * 0.5f * scales);
     frame_.labels.push_back(label.text);
     frame_.canvas.push_back(item);
 }

@@ -70,28 +70,37 @@ class SceneLooks {
     // The figure drawn over the window it hangs from; returns the world position of the hand
     // that holds the rope.
     glm::vec3 AddCleaner(const GameObject& object, const glm::mat4& model, double time);
-    // The crane on the roof under the scene's crane parts; returns where its rope leaves the
-    // jib for a hand at `hand`, when the crane is shown.
-    bool AddCrane(const GameObject* arm, const GameObject* mast, glm::vec3 hand, glm::vec3& top);
-    void AddRope(glm::vec3 top, glm::vec3 hand, glm::vec4 color);
+    // The crane on a roof; returns whether it is shown, and in `top` where its rope leaves the
+    // jib for a hand at `hand`, when the crane is shown. `onHisRoof`: on the roof of the tower
+    // under the hand, not under the scene's crane parts.
+    bool AddCrane(const GameObject* arm, const GameObject* mast, glm::vec3 hand, bool onHisRoof,
+                  glm::vec3& top);
+    // The rope from the jib to the hand, all the way when the hand is in view, else a short
+    // length with its hook.
+    void AddRope(glm::vec3 top, glm::vec3 hand, bool handInView, glm::vec4 color);
     void AddRopePiece(glm::vec3 from, glm::vec3 to, glm::vec4 color);
+    void AddRopeLength(glm::vec3 from, glm::vec3 to, glm::vec4 color);  // one box
     // Where the camera's line of sight through `point` crosses the plane at depth `z`.
     glm::vec3 OnSightLine(glm::vec3 point, float z) const;
     // The roof under a point of the street's x, between two towers their heights blended.
     bool RoofAt(float x, Roof& roof) const;
     glm::vec2 PixelOf(glm::vec3 world) const;
+    bool InView(glm::vec3 world) const;  // inside the drawable area
     void AddSparkles(double time);
     void AddCanvas(const GameObject& canvas, double time);
     // A burst on the canvas: confetti thrown up from its place, falling over the dialog.
     void AddConfetti(const GameObject& object, glm::vec2 origin, double time);
     void AddImage(const GameObject& object, glm::vec2 centre, glm::vec2 half);
-    void AddLabel(const GameObject& object, glm::vec2 centre, float scale);
+    void AddLabel(const GameObject& object, glm::vec2 centre, glm::vec2 scales);
     void AddShape(Shape shape, glm::vec2 centre, glm::vec2 half, glm::vec4 color, float radius,
                   float fill = 1.0f);
 
     Frame frame_;
     glm::vec3 cameraPosition_{0.0f};
     float pixelsPerUnitAtOne_ = 1.0f;  // pixels a world unit spans at a distance of 1
+    float tanHalfFov_ = 0.5f;          // of the camera's vertical field of view
+    float ropePiece_ = 1.0f;           // the longest piece of rope drawn as one box
+    bool dialogShown_ = false;         // a dialog's panel is on the canvas this frame
     float figureSize_ = 1.0f;          // the figure's size last drawn, 1 for its model's
     std::vector<GameObject*> drawn_;   // the scene's objects in view last frame
     std::vector<Roof> roofs_;          // the towers in view last frame

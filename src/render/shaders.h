@@ -82,7 +82,7 @@ void main() {
 // symbols drawn on buttons, all cut from the left by the fill fraction. SHAPE: 0 rounded
 // rectangle, 1 texture, 2 circle, 3 play triangle, 4 speaker with waves, 5 speaker struck
 // through, 6 phone with vibration marks, 7 phone struck through, 8 arrow back, 9 three stars,
-// 10 a pointing hand.
+// 10 a pointing hand, 11 one star.
 inline constexpr const char* UI_VERTEX = R"(layout(location = 0) in vec2 aPos;
 uniform vec2 uCentre;
 uniform vec2 uHalf;
@@ -209,6 +209,8 @@ void main() {
         d = Stars(p);
     } else if (SHAPE == 10) {
         d = Hand(p);
+    } else if (SHAPE == 11) {
+        d = Star(p - vec2(0.0, -0.08), 0.95);
     } else {
         vec2 q = abs(vLocal) - uHalf + vec2(uRadius);
         d = (length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius) / unit;

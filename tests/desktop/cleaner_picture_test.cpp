@@ -115,28 +115,121 @@ TEST_F(CleanerPictureTest, TheFigureCoversTheLowerPartOfHisOwnWindow) {
     }
 }
 
-// The top floor of the first building shows the roof: the crane's jib runs across the view
-// above the rope's top, and the rope is drawn all the way down to the cleaner's hand.
-TEST_F(CleanerPictureTest, TheRopeRunsFromTheCranesJibToTheHand) {
-    const Picture shot = Shoot({"--size", "540x960", "--floor", "3", "--play", "--seconds", "6"});
+// How many rows between the rope's top (or the picture's, when the top is above it) and the
+// hand show the rope on the line between them.
+struct RopeRows {
+    int shown = 0;
+    int rows = 0;
+};
+RopeRows RopeAlong(const Picture& shot, const CleanerPlaces& at) {
+    RopeRows rope;
+    for (int y = std::max(at.topY, 0) + 3; y < at.handY - 3; ++y) {
+        const float t = static_cast<float>(y - at.topY) / static_cast<float>(at.handY - at.topY);
+        const int x = at.topX + static_cast<int>(std::lround((at.handX - at.topX) * t));
+        rope.shown += Count(shot, x - 3, y, x + 3, y, IsRope) > 0 ? 1 : 0;
+        ++rope.rows;
+    }
+    return rope;
+}
+
+// The rope runs from the crane's jib to his hand on every floor, however far below the roof
+// he hangs and at every screen shape: on the first building's top floor the jib runs across
+// the view above the rope's top; on low floors of tall towers the rope leaves the top of the
+// picture; the epic floors have no crane, and the rope goes up out of view.
+TEST_F(CleanerPictureTest, TheRopeRunsFromTheCranesJibToTheHandOnEveryFloor) {
+    struct Case {
+        const char* floor;
+        const char* size;
+        bool jibInView;
+    };
+    for (const Case& c : {Case{.floor = "3", .size = "540x960", .jibInView = true},
+                          Case{.floor = "25", .size = "540x960", .jibInView = false},
+                          Case{.floor = "150", .size = "270x480", .jibInView = false},
+                          Case{.floor = "310", .size = "540x960", .jibInView = false},
+                          Case{.floor = "150", .size = "960x540", .jibInView = false},
+                          Case{.floor = "1001", .size = "540x960", .jibInView = false}}) {
+        SCOPED_TRACE(std::string("floor ") + c.floor + " at " + c.size);
+        const Picture shot =
+            Shoot({"--size", c.size, "--floor", c.floor, "--play", "--seconds", "6"});
+        const CleanerPlaces at = ReadPlaces(dir / "shot.png.cleaner");
+        ASSERT_TRUE(at.found);
+        ASSERT_GT(at.handY, std::max(at.topY, 0) + 60) << "the hand is not below the rope's top";
+        ASSERT_LT(at.handY, shot.height);
+        if (c.jibInView) {
+            ASSERT_TRUE(at.crane);
+            ASSERT_GT(at.topY, 0) << "the jib is out of view";
+            int widest = 0;
+            for (int y = at.topY - 45; y < at.topY; ++y) {
+                widest = std::max(widest, Count(shot, 0, y, shot.width - 1, y, IsCrane));
+            }
+            EXPECT_GT(widest, shot.width / 2) << "no jib across the view above the rope";
+        }
+        const RopeRows rope = RopeAlong(shot, at);
+        EXPECT_GT(rope.shown * 10, rope.rows * 9)
+            << rope.shown << " of " << rope.rows << " rows show the rope";
+    }
+}
+
+// Browsing from building 4 back to building 1 moves the scene's crane there; Play then takes
+// the camera to floor 14 of building 4, and the crane stands on that building's roof: its jib
+// above every window of the floor, the rope running down from it to his hand.
+TEST_F(CleanerPictureTest, PlayAfterBrowsingHangsHimFromTheCraneOnHisOwnRoof) {
+    const Picture shot =
+        Shoot({"--size", "540x960", "--floor", "14", "--script",
+               std::string(TELVANOR_SOURCE_DIR) + "/tests/desktop/scripts/browse_then_play.sim"});
     const CleanerPlaces at = ReadPlaces(dir / "shot.png.cleaner");
     ASSERT_TRUE(at.found);
     ASSERT_TRUE(at.crane);
     ASSERT_GT(at.topY, 0) << "the jib is out of view";
-    ASSERT_GT(at.handY, at.topY + 100);
-    int widest = 0;
-    for (int y = at.topY - 45; y < at.topY; ++y) {
-        widest = std::max(widest, Count(shot, 0, y, shot.width - 1, y, IsCrane));
+    ASSERT_LT(at.topY, at.handY) << "the jib is below his hand";
+    std::istringstream probes(ReadText(dir / "shot.png.windows"));
+    int x = 0;
+    int y = 0;
+    std::string look;
+    while (probes >> x >> y >> look) {
+        EXPECT_GT(y, at.topY) << "the jib crosses the window at " << x << "," << y;
     }
-    EXPECT_GT(widest, shot.width / 2) << "no jib across the view above the rope";
-    int ropeRows = 0;
-    const int rows = at.handY - at.topY - 6;
-    for (int y = at.topY + 3; y < at.handY - 3; ++y) {
-        const float t = static_cast<float>(y - at.topY) / static_cast<float>(at.handY - at.topY);
-        const int x = at.topX + static_cast<int>(std::lround((at.handX - at.topX) * t));
-        ropeRows += Count(shot, x - 3, y, x + 3, y, IsRope) > 0 ? 1 : 0;
+    const RopeRows rope = RopeAlong(shot, at);
+    EXPECT_GT(rope.shown * 10, rope.rows * 9)
+        << rope.shown << " of " << rope.rows << " rows show the rope";
+}
+
+// A win dialog hides the cleaner, whose legs would otherwise show below its panel on a floor
+// as wide as floor 22.
+TEST_F(CleanerPictureTest, AWinDialogLeavesNoPartOfHimShowing) {
+    const Picture shot =
+        Shoot({"--floor", "22", "--script",
+               std::string(TELVANOR_SOURCE_DIR) + "/tests/desktop/scripts/win_dialog.sim"});
+    EXPECT_EQ(Count(shot, 0, 0, shot.width - 1, shot.height - 1, IsOveralls), 0);
+}
+
+// A refused swipe (left, into the wall, from the bottom-left corner) cleans nothing, so no
+// sparkle shows on his own window, already clean: in the refusal the picture around his
+// window is the one without the swipe.
+TEST_F(CleanerPictureTest, ARefusedSwipeSparklesNothing) {
+    const std::string scripts = std::string(TELVANOR_SOURCE_DIR) + "/tests/desktop/scripts/";
+    const Picture still =
+        Shoot({"--size", "540x960", "--floor", "1", "--script", scripts + "no_swipe.sim"});
+    const Picture refused =
+        Shoot({"--size", "540x960", "--floor", "1", "--script", scripts + "refused_swipe.sim"});
+    const CleanerPlaces at = ReadPlaces(dir / "shot.png.cleaner");
+    ASSERT_TRUE(at.found);
+    ASSERT_EQ(still.width, refused.width);
+    ASSERT_EQ(still.height, refused.height);
+    int differ = 0;
+    for (int y = std::max(at.windowY - 3 * at.halfY, 0);
+         y < std::min(at.windowY + 3 * at.halfY, refused.height); ++y) {
+        for (int x = std::max(at.windowX - 3 * at.halfX, 0);
+             x < std::min(at.windowX + 3 * at.halfX, refused.width); ++x) {
+            const std::array<int, 3> a = refused.At(x, y);
+            const std::array<int, 3> b = still.At(x, y);
+            differ +=
+                std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])}) > 40
+                    ? 1
+                    : 0;
+        }
     }
-    EXPECT_GT(ropeRows * 10, rows * 9) << ropeRows << " of " << rows << " rows show the rope";
+    EXPECT_EQ(differ, 0) << "pixels around his window changed by the refused swipe";
 }
 
 // The home screen: the crane on the roof of the building, its rope hanging a short way from

@@ -138,8 +138,25 @@ TEST_F(ScreenshotTest, WinDialogCoversTheCentreWithItsTextDrawn) {
     // "Next": white letters on the green button about y -130.
     auto white = [](std::array<int, 3> c) { return c[0] > 230 && c[1] > 230 && c[2] > 230; };
     auto green = [](std::array<int, 3> c) { return c[1] > c[0] + 60 && c[1] > c[2] + 60; };
-    EXPECT_GT(CountInBand(shot, -130.0f, 25.0f, -150.0f, 150.0f, white), 30);
+    EXPECT_GT(CountInBand(shot, -130.0f, 25.0f, -150.0f, 150.0f, white), 10);
     EXPECT_GT(CountInBand(shot, -130.0f, 25.0f, -150.0f, 150.0f, green), 200);
+}
+
+// The bar's circles: building 3's ends in "Epic", whose letters stay inside the white circle
+// (the circle's rim is white all round); the last building's, with nothing after it, shows a
+// gold star rather than an empty circle.
+TEST_F(ScreenshotTest, TheBarsEndCircleHoldsItsLabelOrAStar) {
+    // The end circle: 90 canvas units across about (330, 800).
+    auto gold = [](std::array<int, 3> c) { return c[0] > 200 && c[1] > 150 && c[2] < 100; };
+    auto white = [](std::array<int, 3> c) { return c[0] > 235 && c[1] > 235 && c[2] > 235; };
+    const Picture last = Shoot({"--floor", "316", "--seconds", "4"});
+    EXPECT_GT(CountInBand(last, 800.0f, 25.0f, 305.0f, 355.0f, gold), 40) << "no star";
+    const Picture epic = Shoot({"--size", "540x960", "--floor", "9", "--seconds", "4"});
+    // Just inside the rim, left and right of the letters: white, no ink.
+    for (const float x : {292.0f, 368.0f}) {
+        EXPECT_EQ(CountInBand(epic, 800.0f, 6.0f, x - 3.0f, x + 3.0f, IsDark), 0) << x;
+        EXPECT_GT(CountInBand(epic, 800.0f, 6.0f, x - 3.0f, x + 3.0f, white), 10) << x;
+    }
 }
 
 // Confetti flies when the dialog pops up: purple pieces, a colour nothing else on the screen

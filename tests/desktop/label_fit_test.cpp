@@ -1,0 +1,147 @@
+// Every label the game can show fits the shape it is written on, at every screen size from
+// 240 x 427 up: the numbers and "Epic" in the progress bar's circles, every title of the win
+// dialog, its lines and its button's captions, the privacy button's caption. Each text is
+// put on its label in the real scene, the frame composed by the looks, and the text drawn as
+// the GL backend draws it (fitted to its room, in the window's font): the drawn text stays
+// inside its room, and the room inside the label's circle or panel.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/data_files.h"
+#include "desktop/sdl_text.h"
+#include "gl/text_raster.h"
+#include "platform/game_object.h"
+#include "platform/ui.h"
+#include "render/scene_looks.h"
+#include "rules/catalogue.h"
+#include "rules/progress_bar_rule.h"
+#include "rules/win_dialog_rule.h"
+#include "sim/sim_session.h"
+
+namespace telvanor {
+namespace {
+
+GameObject* Named(GameObject& root, std::string_view name) {
+    if (root.Name() == name) {
+        return &root;
+    }
+    for (GameObject* child : root.Children()) {
+        if (GameObject* found = Named(*child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// Every text each label can take.
+struct LabelTexts {
+    const char* label;
+    const char* shownWith;  // an object to switch on while it shows, or none
+    std::vector<std::string> texts;
+};
+
+std::vector<LabelTexts> EveryLabel() {
+    std::vector<std::string> begins;
+    std::vector<std::string> ends;
+    std::vector<int> buildings;
+    for (const catalogue::Building& b : catalogue::Buildings()) {
+        buildings.push_back(b.number);
+    }
+    for (const catalogue::EpicDetour& d : catalogue::EpicDetours()) {
+        buildings.push_back(d.building);
+    }
+    for (const int building : buildings) {
+        const ProgressBarLooks bar = ProgressBarFor(building);
+        begins.push_back(bar.beginLabel);
+        ends.push_back(bar.endLabel);
+    }
+    std::vector<std::string> titles;
+    for (const int floor : catalogue::AllFloors()) {
+        const WinDialogLooks dialog = WinDialogFor(floor);
+        if (dialog.showsTitle) {
+            titles.push_back(dialog.title);
+        }
+    }
+    return {{.label = "beginText", .shownWith = nullptr, .texts = begins},
+            {.label = "endText", .shownWith = nullptr, .texts = ends},
+            {.label = "winText", .shownWith = "winDialog", .texts = titles},
+            {.label = "dialogTxt", .shownWith = "winDialog", .texts = {"Completed!", "Unlocked!"}},
+            {.label = "dialogBtnTxt", .shownWith = "winDialog", .texts = {"Next", "Go"}},
+            {.label = "privacyLabel", .shownWith = nullptr, .texts = {"Privacy Policy"}}};
+}
+
+TEST(LabelFitTest, EveryLabelFitsItsShapeAtEverySize) {
+    SdlTextRasteriser font;
+    const std::vector<LabelTexts> labels = EveryLabel();
+    for (const auto& [width, height] :
+         {std::pair{240, 427}, std::pair{270, 480}, std::pair{360, 640}, std::pair{540, 960},
+          std::pair{1080, 2400}, std::pair{960, 540}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        SimOptions options;
+        options.floors = ShippedFloorLayouts();
+        const render::PixelRect view = render::ViewIn(width, height);
+        options.screenWidth = view.width;
+        options.screenHeight = view.height;
+        SimSession session(std::move(options));
+        session.Wait(3.0);
+        GameObject& canvas = *session.Game().canvas;
+        render::SceneLooks looks;
+        const float pixelsPerUnit = static_cast<float>(view.width) / render::CANVAS_UNITS_WIDE;
+        for (const LabelTexts& label : labels) {
+            GameObject* object = Named(canvas, label.label);
+            ASSERT_NE(object, nullptr) << label.label;
+            if (label.shownWith != nullptr) {
+                Named(canvas, label.shownWith)->SetActive(true);
+            }
+            Text& text = *object->GetComponent<Text>();
+            for (const std::string& shown : label.texts) {
+                if (shown.empty()) {
+                    continue;
+                }
+                SCOPED_TRACE(std::string(label.label) + " \"" + shown + "\"");
+                text.text = shown;
+                const render::Frame& frame = looks.Compose(
+                    session.GetRuntime(), session.Game().mainCamera, &canvas, width, height);
+                const render::CanvasItem* item = nullptr;
+                const render::CanvasItem* under = nullptr;
+                for (const render::CanvasItem& i : frame.canvas) {
+                    if (i.shape == render::Shape::Label &&
+                        frame.labels[static_cast<std::size_t>(i.label)] == shown) {
+                        item = &i;
+                        break;
+                    }
+                    if (i.shape != render::Shape::Label) {
+                        under = &i;  // the label's own shape is drawn just before it
+                    }
+                }
+                ASSERT_NE(item, nullptr) << "the label is not drawn";
+                const glm::vec2 room = item->fit * 2.0f * pixelsPerUnit;
+                const std::optional<FittedText> drawn =
+                    RasteriseToFit(font, shown, item->pixelSize, room.x, room.y);
+                ASSERT_TRUE(drawn.has_value());
+                EXPECT_LE(drawn->pixels.width, std::ceil(room.x));
+                EXPECT_LE(drawn->pixels.height, std::ceil(room.y));
+                // The room lies inside the shape under the label.
+                ASSERT_NE(under, nullptr);
+                const glm::vec2 offset = glm::abs(item->centre - under->centre) + item->fit;
+                if (under->shape == render::Shape::Circle) {
+                    EXPECT_LE(glm::length(offset), std::min(under->half.x, under->half.y) * 1.001f);
+                } else {
+                    EXPECT_LE(offset.x, under->half.x * 1.001f);
+                    EXPECT_LE(offset.y, under->half.y * 1.001f);
+                }
+            }
+            if (label.shownWith != nullptr) {
+                Named(canvas, label.shownWith)->SetActive(false);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace telvanor
