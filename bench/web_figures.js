@@ -13,6 +13,10 @@ const {PAGE_DIR, PageServer, launchChromium} =
 const VIEW = {width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
 const VISITS = 5;
 const SECONDS = 5;
+// 1.6 Mbit/s with 150 ms for each answer, a slow phone network.
+const SLOW_LINK = {latency: 150, bytesPerSecond: 200000};
+// TELVANOR_PLAIN_HOST=1 serves as a bare static server does, as the page was served before.
+const PLAIN = process.env.TELVANOR_PLAIN_HOST === "1";
 
 function sleep(ms) {
   return new Promise(function (resolve) { setTimeout(resolve, ms); });
@@ -64,10 +68,89 @@ async function frameTimes(page) {
   return {fps: (after.frames - frames) / SECONDS, work: after.work};
 }
 
+// Bytes the server sent for a first visit of a new profile (until the first frame and the
+// service worker's install are done), and for a visit again.
+async function wire(browser, server, address) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.emulate({viewport: VIEW, userAgent: await browser.userAgent()});
+  const start = server.wireBytes();
+  await firstFrame(page, address);
+  await page.evaluate(function () { return navigator.serviceWorker.ready; });
+  await sleep(2000);
+  const first = server.wireBytes() - start;
+  await firstFrame(page, address);
+  await sleep(2000);
+  const second = server.wireBytes() - start - first;
+  await context.close();
+  return {first: first, second: second};
+}
+
+// A first visit over a slow link (the server shapes every answer): when the first picture
+// of any kind was painted (the page's first screen) and when the game's first frame was.
+async function slowFirstFrame(browser, server, address) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.emulate({viewport: VIEW, userAgent: await browser.userAgent()});
+  server.shape(SLOW_LINK);
+  try {
+    const frame = await firstFrame(page, address);
+    const paint = await page.evaluate(function () {
+      const entry = performance.getEntriesByName("first-contentful-paint")[0] ||
+                    performance.getEntriesByName("first-paint")[0];
+      return entry ? entry.startTime : null;
+    });
+    return {paint: paint, frame: frame};
+  } finally {
+    server.shape(null);
+    await context.close();
+  }
+}
+
+// The main thread's busy share on floor 1 at a pixel ratio of 3 (a 390 x 844 phone: 1170 x
+// 2532 device pixels): the renderer's task time over the wall time, from DevTools' metrics.
+async function busyShare(browser, address) {
+  const page = await browser.newPage();
+  await page.emulate({viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true,
+                                 hasTouch: true},
+                      userAgent: await browser.userAgent()});
+  await firstFrame(page, address);
+  await sleep(4000);
+  const play = await page.evaluate(function () { return window.telvanor.dump().buttons.playBtn; });
+  // The 9:16 view across the width, in the middle of the height.
+  const scale = 390 / 1080;
+  const y = (844 - 1920 * scale) / 2 + (960 - play.y) * scale;
+  await page.touchscreen.touchStart(195, y);
+  await sleep(60);
+  await page.touchscreen.touchEnd();
+  await sleep(4000);
+  const screen = await page.evaluate(function () { return window.telvanor.dump().screen; });
+  const client = await page.target().createCDPSession();
+  await client.send("Performance.enable");
+  const metric = async function () {
+    const {metrics} = await client.send("Performance.getMetrics");
+    const value = function (name) { return metrics.find(function (m) { return m.name === name; }).value; };
+    return {task: value("TaskDuration"), time: value("Timestamp")};
+  };
+  const before = await metric();
+  await sleep(SECONDS * 1000);
+  const after = await metric();
+  const size = await page.evaluate(function () {
+    const canvas = document.getElementById("canvas");
+    return canvas.width + " x " + canvas.height;
+  });
+  await page.close();
+  return {share: (after.task - before.task) / (after.time - before.time), screen: screen,
+          size: size};
+}
+
 async function main() {
-  const server = new PageServer();
+  const server = new PageServer({plain: PLAIN});
   const address = await server.start();
   const browser = await launchChromium();
+  const bytes = await wire(browser, server, address);
+  const slow = await slowFirstFrame(browser, server, address);
+  const busy = await busyShare(browser, address);
   const cold = [];
   const warm = [];
   for (let visit = 0; visit < VISITS; ++visit) {
@@ -111,6 +194,13 @@ async function main() {
               home.work.toFixed(2) + " ms a frame");
   console.log(shown + " screen (floor 1): " + floor.fps.toFixed(1) +
               " frames a second, the page's work " + floor.work.toFixed(2) + " ms a frame");
+  console.log("bytes on the wire: first visit " + kib(bytes.first) + ", a visit again " +
+              kib(bytes.second) + (PLAIN ? " (a bare static server)" : ""));
+  console.log("first visit over 1.6 Mbit/s and 150 ms: first paint " +
+              (slow.paint === null ? "none" : slow.paint.toFixed(0) + " ms") +
+              ", the game's first frame " + slow.frame.toFixed(0) + " ms");
+  console.log("the main thread's busy share on the " + busy.screen + " screen at a ratio of 3 (" +
+              busy.size + "): " + (busy.share * 100).toFixed(1) + " %");
   await browser.close();
   await server.stop();
 }

@@ -66,15 +66,17 @@ glm::vec4 Window(glm::vec2 p, glm::vec2 centre, bool clean, glm::vec4 under) {
     return std::fmod(local.y * 4.0f, 1.0f) < 0.5f ? DIRT : DIRT_DARK;
 }
 
-glm::vec4 Paint(glm::vec2 p) {
-    if (!InRoundedRect(p, {0.0f, 0.0f}, {1.0f, 1.0f}, 0.2f)) {
+// The picture at p; `fullBleed` paints the whole square (the sky above, the building's wall
+// down to the bottom edge) instead of the rounded square.
+glm::vec4 Paint(glm::vec2 p, bool fullBleed) {
+    if (!fullBleed && !InRoundedRect(p, {0.0f, 0.0f}, {1.0f, 1.0f}, 0.2f)) {
         return glm::vec4(0.0f);
     }
     const glm::vec4 skyTop{0.40f, 0.68f, 0.94f, 1.0f};
     const glm::vec4 skyLow{0.72f, 0.88f, 0.99f, 1.0f};
-    glm::vec4 color = glm::mix(skyTop, skyLow, p.y);
+    glm::vec4 color = glm::mix(skyTop, skyLow, std::clamp(p.y, 0.0f, 1.0f));
     // The building's top, the roof's edge and three rows of three windows.
-    if (InRect(p, {0.14f, 0.34f}, {0.86f, 1.0f})) {
+    if (InRect(p, {0.14f, 0.34f}, {0.86f, fullBleed ? 2.0f : 1.0f})) {
         color = WALL;
     }
     if (InRect(p, {0.11f, 0.30f}, {0.89f, 0.36f})) {
@@ -125,9 +127,11 @@ std::uint8_t Byte(float value) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
 }
 
-}  // namespace
+// A maskable icon may be cut to a circle of 0.4 of its size around the centre: the picture is
+// drawn smaller, so that the cleaner and the windows stay within it.
+constexpr float MASKABLE_SCALE = 0.72f;
 
-std::vector<std::uint8_t> PaintAppIcon(int size) {
+std::vector<std::uint8_t> PaintIcon(int size, bool maskable) {
     std::vector<std::uint8_t> rgba;
     rgba.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4);
     const float step = 1.0f / static_cast<float>(size * SAMPLES);
@@ -139,7 +143,8 @@ std::vector<std::uint8_t> PaintAppIcon(int size) {
                 for (int sx = 0; sx < SAMPLES; ++sx) {
                     const glm::vec2 p{(static_cast<float>(x * SAMPLES + sx) + 0.5f) * step,
                                       (static_cast<float>(y * SAMPLES + sy) + 0.5f) * step};
-                    const glm::vec4 c = Paint(p);
+                    const glm::vec4 c = maskable ? Paint((p - 0.5f) / MASKABLE_SCALE + 0.5f, true)
+                                                 : Paint(p, false);
                     sum += glm::vec4(glm::vec3(c) * c.a, c.a);
                 }
             }
@@ -149,6 +154,16 @@ std::vector<std::uint8_t> PaintAppIcon(int size) {
         }
     }
     return rgba;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> PaintAppIcon(int size) {
+    return PaintIcon(size, false);
+}
+
+std::vector<std::uint8_t> PaintMaskableAppIcon(int size) {
+    return PaintIcon(size, true);
 }
 
 }  // namespace telvanor

@@ -10,4 +10,8 @@ namespace telvanor {
 // rope. RGBA, rows from the top, `size` x `size` pixels, transparent outside the rounded square.
 std::vector<std::uint8_t> PaintAppIcon(int size);
 
+// The same picture as a maskable icon (a phone cuts it to its own shape): the whole square
+// painted, the picture smaller so that all of it lies in the middle circle every mask keeps.
+std::vector<std::uint8_t> PaintMaskableAppIcon(int size);
+
 }  // namespace telvanor

@@ -7,56 +7,45 @@
 
 namespace {
 
-// Each returns text the caller frees, or null.
+// The page's store (page.js): every value in memory, each write kept in IndexedDB (or local
+// storage where there is none). Each returns text the caller frees, or null.
 // clang-format off
 EM_JS(char*, telvanor_storage_get, (const char* key), {
-    try {
-        const value = window.localStorage.getItem(UTF8ToString(key));
-        return value == null ? 0 : allocateUTF8(value);
-    } catch (e) {
-        return 0;
-    }
+    const store = Module["telvanorStore"];
+    const value = store ? store.get(UTF8ToString(key)) : null;
+    return value == null ? 0 : allocateUTF8(value);
 });
 // clang-format on
 
 // Null when kept, else the browser's reason.
 // clang-format off
 EM_JS(char*, telvanor_storage_set, (const char* key, const char* value), {
-    try {
-        window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
-        return 0;
-    } catch (e) {
-        return allocateUTF8(String(e && e.name ? e.name + ": " + e.message : e));
-    }
+    const store = Module["telvanorStore"];
+    if (!store)
+        return allocateUTF8("no storage");
+    const refused = store.set(UTF8ToString(key), UTF8ToString(value));
+    return refused == null ? 0 : allocateUTF8(refused);
 });
 // clang-format on
 
 // clang-format off
 EM_JS(void, telvanor_storage_remove, (const char* key), {
-    try {
-        window.localStorage.removeItem(UTF8ToString(key));
-    } catch (e) {
-    }
+    const store = Module["telvanorStore"];
+    if (store)
+        store.remove(UTF8ToString(key));
 });
 // clang-format on
 
 // The keys with the prefix, each followed by a newline (keys of the game hold none).
 // clang-format off
 EM_JS(char*, telvanor_storage_keys, (const char* prefix), {
-    try {
-        const start = UTF8ToString(prefix);
-        const storage = window.localStorage;
-        let keys = "";
-        for (let i = 0; i < storage.length; ++i) {
-            const key = storage.key(i);
-            if (key != null && key.startsWith(start) && key.indexOf("\n") < 0) {
-                keys += key + "\n";
-            }
-        }
-        return allocateUTF8(keys);
-    } catch (e) {
+    const store = Module["telvanorStore"];
+    if (!store)
         return 0;
-    }
+    const keys = store.keys(UTF8ToString(prefix)).filter(function(key) {
+        return key.indexOf("\n") < 0;
+    });
+    return allocateUTF8(keys.map(function(key) { return key + "\n"; }).join(""));
 });
 // clang-format on
 

@@ -53,10 +53,35 @@ EM_JS(void, telvanor_notice, (const char* text), {
 });
 // clang-format on
 
-// The moment the first frame was drawn, in the page's clock, for the page's figures.
+// The moment the first frame was drawn, in the page's clock, for the page's figures; the
+// page's first screen goes.
 // clang-format off
 EM_JS(void, telvanor_first_frame, (), {
     Module["telvanorFirstFrame"] = performance.now();
+    if (Module["telvanorShown"])
+        Module["telvanorShown"]();
+});
+// clang-format on
+
+// The game screen came or went, for the system Back (page.js).
+// clang-format off
+EM_JS(void, telvanor_screen_shown, (int game), {
+    if (Module["telvanorScreen"])
+        Module["telvanorScreen"](game != 0);
+});
+// clang-format on
+
+// Whether a test asked for a picture that can be read back from the canvas.
+// clang-format off
+EM_JS(int, telvanor_keeps_picture, (), {
+    return Module["telvanorKeepPicture"] ? 1 : 0;
+});
+// clang-format on
+
+// The reason a write was refused, for whoever looks at the console.
+// clang-format off
+EM_JS(void, telvanor_warn, (const char* text), {
+    console.warn("telvanor: " + UTF8ToString(text));
 });
 // clang-format on
 
@@ -76,10 +101,10 @@ struct Page {
     ConsoleDevelopmentLog log;
     WebPreferenceStore preferences{
         storage, [](const std::string& reason) {
-            telvanor_notice(("Progress cannot be saved in this "
-                             "browser (" +
-                             reason + "): the game goes on without saving.")
-                                .c_str());
+            telvanor_warn(
+                ("progress cannot be kept: " + reason + "; the game goes on without saving")
+                    .c_str());
+            telvanor_notice("Your progress can't be saved in this browser.");
         }};
     SystemWallClock clock;
     SeededRandom random{SeededRandom::EntropySeed()};
@@ -99,6 +124,7 @@ struct Page {
     double lastTime = 0.0;
     std::int64_t frames = 0;
     std::int64_t outboxCount = -1;
+    int gameScreen = -1;  // as last told to the page: 1 the game screen, 0 the home screen
     // The time the page's own work of each frame takes (game, looks, GL calls), summed since
     // the figures were last read.
     double workSeconds = 0.0;
@@ -185,7 +211,13 @@ void Frame() {
     int width = 0;
     int height = 0;
     emscripten_get_canvas_element_size(CANVAS, &width, &height);
-    const float ratio = static_cast<float>(emscripten_get_device_pixel_ratio());
+    // The canvas's pixels per CSS pixel: the device's ratio, or less where page.js keeps the
+    // drawing buffer within its pixel budget.
+    double cssWidth = 0.0;
+    double cssHeight = 0.0;
+    emscripten_get_element_css_size(CANVAS, &cssWidth, &cssHeight);
+    const float ratio = cssWidth > 0.0 ? static_cast<float>(width / cssWidth)
+                                       : static_cast<float>(emscripten_get_device_pixel_ratio());
     const render::PixelRect view = render::ViewIn(width, height);
     page->input.SetView({view.x, view.y, view.width, view.height}, ratio);
     // Game time is real time, never going back.
@@ -197,6 +229,10 @@ void Frame() {
                                              scene.canvas, width, height));
     if (page->frames == 0) {
         telvanor_first_frame();
+    }
+    if (const int game = WebGame::OnGameScreen() ? 1 : 0; game != page->gameScreen) {
+        page->gameScreen = game;
+        telvanor_screen_shown(game);
     }
     ++page->frames;
     page->workSeconds += emscripten_get_now() / 1000.0 - began;
@@ -217,7 +253,9 @@ bool OpenGl() {
     attributes.depth = EM_TRUE;
     attributes.antialias = EM_TRUE;
     attributes.alpha = EM_FALSE;
-    attributes.preserveDrawingBuffer = EM_TRUE;  // so a screenshot shows the last frame
+    // The picture is kept after it is shown only when a test reads it back (page.js's
+    // "picture" query): keeping it costs a copy of every frame.
+    attributes.preserveDrawingBuffer = telvanor_keeps_picture() ? EM_TRUE : EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
         emscripten_webgl_create_context(CANVAS, &attributes);
     if (context <= 0) {
@@ -266,6 +304,20 @@ EMSCRIPTEN_KEEPALIVE void telvanor_page_hidden() {
     if (page != nullptr) {
         page->game.SetPaused(true);
         page->sender.PageHidden();
+    }
+}
+
+// The system Back: 1 when the game's Back was pressed, 0 when it cannot be now.
+EMSCRIPTEN_KEEPALIVE int telvanor_back() {
+    return page != nullptr && page->game.PressBack() ? 1 : 0;
+}
+
+// Another tab plays now: this one stops its game and its deliveries for good (page.js stops
+// its writes and offers to play here again by a reload).
+EMSCRIPTEN_KEEPALIVE void telvanor_give_way() {
+    if (page != nullptr) {
+        page->game.SetPaused(true);
+        emscripten_pause_main_loop();
     }
 }
 

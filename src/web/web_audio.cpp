@@ -12,34 +12,28 @@ namespace {
 
 constexpr int RATE = 44100;
 
+// The clips are kept as samples until the page has its audio context (made in the player's
+// first gesture, page.js); each becomes a buffer when first played.
 // clang-format off
 EM_JS(void, telvanor_audio_add_clip,
       (const char* name, const std::int16_t* samples, int count, int rate), {
           const audio = Module["telvanorAudio"];
-          if (!audio || !audio.context)
+          if (!audio)
               return;
-          const buffer = audio.context.createBuffer(1, Math.max(count, 1), rate);
-          const channel = buffer.getChannelData(0);
+          const channel = new Float32Array(Math.max(count, 1));
           const start = samples >> 1;
           for (let i = 0; i < count; ++i)
               channel[i] = HEAP16[start + i] / 32768;
-          audio.clips[UTF8ToString(name)] = buffer;
+          audio.clips[UTF8ToString(name)] = {samples : channel, rate : rate, buffer : null};
       });
+// clang-format on
 
+// A clip asked for before the context runs waits in page.js until it does.
+// clang-format off
 EM_JS(void, telvanor_audio_play, (const char* name, float volume), {
     const audio = Module["telvanorAudio"];
-    if (!audio || !audio.context || audio.context.state != "running")
-        return;
-    const buffer = audio.clips[UTF8ToString(name)];
-    if (!buffer)
-        return;
-    const source = audio.context.createBufferSource();
-    source.buffer = buffer;
-    const gain = audio.context.createGain();
-    gain.gain.value = Math.min(Math.max(volume, 0), 1);
-    source.connect(gain);
-    gain.connect(audio.context.destination);
-    source.start();
+    if (audio && audio.play)
+        audio.play(UTF8ToString(name), volume);
 });
 // clang-format on
 

@@ -18,23 +18,38 @@ EM_JS(void, telvanor_vibrate, (), {
 
 // clang-format off
 EM_JS(void, telvanor_keep_awake, (int on), {
-    const state = Module["telvanorWakeLock"] || (Module["telvanorWakeLock"] = {wanted : false});
+    // The browser lets the lock go whenever the page is hidden: it is asked for again each
+    // time the page shows while the game wants the screen on.
+    let state = Module["telvanorWakeLock"];
+    if (!state) {
+        state = Module["telvanorWakeLock"] = {wanted : false, lock : null, asking : false};
+        state.ask = function() {
+            if (!navigator.wakeLock || !state.wanted || state.lock || state.asking ||
+                document.visibilityState != "visible")
+                return;
+            state.asking = true;
+            navigator.wakeLock.request("screen").then(
+                function(lock) {
+                    state.asking = false;
+                    state.lock = lock;
+                    lock.addEventListener(
+                        "release", function() { if (state.lock == lock) state.lock = null; });
+                    if (!state.wanted) {
+                        state.lock = null;
+                        lock.release();
+                    }
+                },
+                function() { state.asking = false; });
+        };
+        document.addEventListener("visibilitychange", state.ask);
+    }
     state.wanted = on != 0;
-    if (!navigator.wakeLock)
-        return;
-    if (state.wanted && !state.lock) {
-        navigator.wakeLock.request("screen").then(
-            function(lock) {
-                state.lock = lock;
-                lock.addEventListener(
-                    "release", function() { state.lock = null; });
-                if (!state.wanted)
-                    lock.release();
-            },
-            function(){});
-    } else if (!state.wanted && state.lock) {
-        state.lock.release();
+    if (state.wanted) {
+        state.ask();
+    } else if (state.lock) {
+        const lock = state.lock;
         state.lock = null;
+        lock.release();
     }
 });
 // clang-format on

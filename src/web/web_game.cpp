@@ -8,6 +8,7 @@
 #include "rules/scene_names.h"
 #include "sim/sim_trace.h"
 #include "sim/state_dump.h"
+#include "ui/button_handler.h"
 
 namespace telvanor {
 
@@ -29,8 +30,12 @@ void WebGame::Frame(double time) {
     runtime_.RunFrame(time);
 }
 
-void WebGame::PressBack() {
-    PressTappable(scene_.uiButtons, {names::BACK_BUTTON});
+bool WebGame::PressBack() {
+    return PressTappable(scene_.uiButtons, {names::BACK_BUTTON});
+}
+
+bool WebGame::OnGameScreen() {
+    return ButtonHandler::PlayPressed;
 }
 
 std::string WebGame::Dump(std::int64_t frame, const std::map<std::string, std::int32_t>& prefs) {

@@ -31,8 +31,11 @@ class WebGame {
     // One frame at game time `time` (seconds, never going back), with the touches that came
     // since the last one.
     void Frame(double time);
-    // Back, as the Escape key or a browser's back gesture asks: pressed when it is on screen.
-    void PressBack();
+    // Back, as the Escape key or the system Back asks: pressed when it is on screen and can be
+    // tapped; false when it was not.
+    bool PressBack();
+    // Whether the game screen shows (the home screen does otherwise).
+    static bool OnGameScreen();
     void SetPaused(bool paused) { runtime_.SetPaused(paused); }
 
     // The state as the headless runner's dump line writes it, stamped with the frame count and

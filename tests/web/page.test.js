@@ -9,141 +9,45 @@
 const {test, before, after} = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
+const os = require("node:os");
 const path = require("node:path");
 const {ROOT, PAGE_DIR, PageServer, launchChromium} = require("./harness.js");
+const {sleep, wayOf, ready, player} = require("./player.js");
 
 const SHOTS = process.env.TELVANOR_SHOTS || path.join(ROOT, "build/web/shots");
 // A phone in portrait: 360 x 640 CSS pixels at a pixel ratio of 2.
 const VIEW = {width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
-const CANVAS_WIDTH = 1080;
-const CANVAS_HEIGHT = 1920;
 
 const server = new PageServer();
 const collector = server.collector;
 const collected = collector.collected;
+// The browser's profile outlives a browser killed in the middle of the tests.
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), "telvanor-profile-"));
 let address;
 let browser;
 let page;
+const {dump, waitFor, cssOf, tap, swipe, swipeWay, waitReady, playWhenShown, homeButton} =
+    player(function () { return page; }, VIEW);
 
-function sleep(ms) {
-  return new Promise(function (resolve) { setTimeout(resolve, ms); });
-}
-
-async function dump() {
-  return page.evaluate(function () { return window.telvanor.dump(); });
-}
-
-// Waits until `done(dump)` holds, at most `seconds`; returns the dump that passed.
-async function waitFor(what, done, seconds) {
-  const end = Date.now() + seconds * 1000;
-  let last = null;
-  while (Date.now() < end) {
-    last = await dump().catch(function () { return null; });
-    if (last && done(last)) return last;
-    await sleep(50);
-  }
-  assert.fail("timed out waiting for " + what + "; last state: " +
-              JSON.stringify(last && {screen: last.screen, prefs: last.prefs, flags: last.flags}));
-}
-
-// A point of the game's canvas (units from its centre, y up) as CSS pixels of the page.
-function cssOf(x, y) {
-  const scale = VIEW.width / CANVAS_WIDTH;  // the 360 x 640 view is exactly 9:16
-  return {x: (x + CANVAS_WIDTH / 2) * scale, y: VIEW.height - (y + CANVAS_HEIGHT / 2) * scale};
-}
-
-async function tap(point) {
-  await page.touchscreen.touchStart(point.x, point.y);
-  await sleep(60);
-  await page.touchscreen.touchEnd();
-  await sleep(60);
-}
-
-// The page's own DevTools session for touches, made once for the page.
-let session = null;
-let sessionPage = null;
-async function touchSession() {
-  if (sessionPage !== page) {
-    session = await page.target().createCDPSession();
-    sessionPage = page;
-  }
-  return session;
-}
-
-// A finger drawn from `from` to `to` quickly, as a player swipes: the four touch events are
-// sent at once, without waiting for the page to take each one, so that they reach it back to
-// back however busy its renderer is (one awaited after the other, they took a frame each on a
-// loaded two-core machine, and a slow frame rate made the swipe longer than a swipe may be).
-async function swipe(from, to) {
-  const client = await touchSession();
-  const touch = function (type, at) {
-    return client.send("Input.dispatchTouchEvent",
-                       {type: type, touchPoints: at ? [{x: at.x, y: at.y, id: 1}] : []});
-  };
-  const middle = {x: (from.x + to.x) / 2, y: (from.y + to.y) / 2};
-  await Promise.all([touch("touchStart", from), touch("touchMove", middle),
-                     touch("touchMove", to), touch("touchEnd", null)]);
-  await sleep(40);
-}
-
-const DIRECTIONS = {U: [0, -1], D: [0, 1], L: [-1, 0], R: [1, 0]};  // CSS pixels, y down
-
-async function swipeWay(letter) {
-  const centre = {x: VIEW.width / 2, y: VIEW.height / 2};
-  const [dx, dy] = DIRECTIONS[letter];
-  const travel = VIEW.width * 0.25;
-  await swipe(centre, {x: centre.x + dx * travel, y: centre.y + dy * travel});
-}
-
-// The shortest way through a floor, as the solver proved it (data/ways.txt).
-function wayOf(floor) {
-  const text = fs.readFileSync(path.join(ROOT, "data/ways.txt"), "utf8");
-  const found = new RegExp("^floor " + floor + " layout \\S+ way ([UDLR]+)$", "m").exec(text);
-  assert.ok(found, "no way for floor " + floor + " in data/ways.txt");
-  return found[1];
-}
-
-// The cleaner hangs on his floor and a swipe would move him (as the autopilot waits).
-function ready(state) {
-  const flags = state.flags;
-  return flags["ButtonHandler.PlayPressed"] && flags["CleanerController.startTheGame"] &&
-         !flags["SwipeController.isMoving"] && flags["SwipeController.acceptInput"] &&
-         state.prefs.currentLevel === state.prefs.currentFloor && state.cleaner.row > 0 &&
-         state.cleaner.column > 0;
-}
-
-// Ready, and the figure still over a few dumps running.
-async function waitReady() {
-  let before = null;
-  let still = 0;
-  await waitFor("the cleaner to be ready for a swipe", function (s) {
-    const same = before !== null && JSON.stringify(s.cleaner.position) === before;
-    before = JSON.stringify(s.cleaner.position);
-    still = ready(s) && same ? still + 1 : 0;
-    return still >= 3;
-  }, 15);
-}
-
-async function open() {
-  await page.goto(address, {waitUntil: "load"});
+async function open(query) {
+  await page.goto(address + (query || ""), {waitUntil: "load"});
   await page.waitForFunction(function () { return window.telvanor.frames() > 0; },
                              {timeout: 30000});
 }
 
-// The home screen once Play has slid in and can be tapped.
-async function playWhenShown() {
-  const home = await waitFor("the home screen with Play",
-                             function (s) { return s.screen === "home" && s.buttons.playBtn.active; },
-                             15);
-  // Play slides in: wait for it to settle.
-  let y = home.buttons.playBtn.y;
-  for (let i = 0; i < 40; ++i) {
-    await sleep(100);
-    const now = (await dump()).buttons.playBtn.y;
-    if (Math.abs(now - y) < 0.5) break;
-    y = now;
-  }
-  return cssOf(0, y);
+// A browser on the tests' profile, with a page on the phone's screen; the policy's refusals
+// are kept in window.__refused.
+async function startBrowser() {
+  browser = await launchChromium({profile: profile});
+  page = await browser.newPage();
+  page.on("pageerror", function (error) { console.error("page error:", error.message); });
+  await page.emulate({viewport: VIEW, userAgent: await browser.userAgent()});
+  await page.evaluateOnNewDocument(function () {
+    window.__refused = [];
+    document.addEventListener("securitypolicyviolation", function (event) {
+      window.__refused.push(event.violatedDirective + " " + event.blockedURI);
+    });
+  });
 }
 
 before(async function () {
@@ -151,15 +55,13 @@ before(async function () {
             "no page in " + PAGE_DIR + ": scripts/web --build-only builds it");
   fs.mkdirSync(SHOTS, {recursive: true});
   address = await server.start();
-  browser = await launchChromium();
-  page = await browser.newPage();
-  page.on("pageerror", function (error) { console.error("page error:", error.message); });
-  await page.emulate({viewport: VIEW, userAgent: await browser.userAgent()});
+  await startBrowser();
 });
 
 after(async function () {
   if (browser) await browser.close();
   await server.stop();
+  fs.rmSync(profile, {recursive: true, force: true});
 });
 
 test("the page loads and draws the home screen", async function () {
@@ -176,6 +78,8 @@ test("the page loads and draws the home screen", async function () {
     return {width: canvas.width, height: canvas.height};
   });
   assert.deepEqual(size, {width: 720, height: 1280}, "the canvas has the device's pixels");
+  assert.deepEqual(await page.evaluate(function () { return window.__refused; }), [],
+                   "the page's security policy refused something");
 });
 
 test("a tap on Play starts floor 1", async function () {
@@ -206,10 +110,19 @@ test("floor 1 is finished by the solver's swipes and floor 2 starts", async func
     const scale = (await dump()).dialog.scale;
     await tap(cssOf(0, 120 - 250 * scale));  // Next, on the dialog
   }
-  const next = await waitFor("floor 2 in play", function (s) {
-    return s.prefs.currentFloor === 2 && !s.dialog.visible && s.screen === "game" && ready(s);
+  const next = await waitFor("floor 2 shown", function (s) {
+    return s.floor.number === 2 && !s.dialog.visible && s.screen === "game";
   }, 20);
-  assert.equal(next.floor.number, 2);
+  assert.equal(next.prefs.floor1, 1);
+  // The browser dies as soon as the next floor shows (a phone's battery, the system killing
+  // it): the finished floor is on disk all the same.
+  await browser.kill();
+  await startBrowser();
+  await open();
+  const again = await waitFor("the page after the browser was killed",
+                              function (s) { return s.screen === "home"; }, 15);
+  assert.equal(again.prefs.floor1, 1, "the finished floor was lost");
+  assert.equal(again.prefs.currentFloor, 2);
 });
 
 test("a reload keeps the progress", async function () {
@@ -223,19 +136,6 @@ test("a reload keeps the progress", async function () {
   }
   assert.equal(after.currentFloor, 2);
 });
-
-// A button of the home screen once it has slid in: its place as CSS pixels.
-async function homeButton(name, x) {
-  let y = null;
-  await waitFor(name + " in place", function (s) {
-    const now = s.buttons[name].y;
-    const settled = s.screen === "home" && s.buttons[name].active && y !== null &&
-                    Math.abs(now - y) < 0.5;
-    y = now;
-    return settled;
-  }, 15);
-  return cssOf(x, y);
-}
 
 test("the switches turn sound and vibration off and on; the privacy page opens in a new tab",
      async function () {
@@ -381,6 +281,10 @@ test("after the first visit the game plays with the network cut", async function
 });
 
 test("a screenshot shows the game, not a blank page", async function () {
+  // The picture is kept for reading back only when asked for (it costs a copy a frame).
+  await open("?picture");
+  await tap(await playWhenShown());
+  await waitFor("floor 2 in play", function (s) { return s.screen === "game" && ready(s); }, 15);
   await sleep(1000);
   const file = path.join(SHOTS, "floor2.png");
   await page.screenshot({path: file});
@@ -402,31 +306,45 @@ test("a screenshot shows the game, not a blank page", async function () {
   assert.ok(colours >= 20, "only " + colours + " colours drawn");
 });
 
-test("a browser that refuses storage says so once and the game goes on", async function () {
+test("a browser that refuses storage says so in one sentence, over no button, and plays on",
+     async function () {
   address = await server.start();  // the network is back, for a new visitor
   const context = await browser.createBrowserContext();
   const refusing = await context.newPage();
   await refusing.emulate({viewport: VIEW, userAgent: await browser.userAgent()});
   await refusing.evaluateOnNewDocument(function () {
-    Storage.prototype.setItem = function () {
+    const refuse = function () {
       throw new DOMException("the quota is exceeded", "QuotaExceededError");
     };
+    IDBFactory.prototype.open = refuse;
+    Storage.prototype.setItem = refuse;
   });
   const main = page;
   page = refusing;
   try {
     await open();
+    const home = await dump();
+    const notice = await page.evaluate(function () {
+      const element = document.getElementById("notice");
+      const box = element.getBoundingClientRect();
+      return {text: element.textContent.trim(), shown: !element.hidden, bottom: box.bottom};
+    });
+    assert.ok(notice.shown, "no message");
+    assert.match(notice.text, /^Your progress can't be saved in this browser\.\s*×$/);
+    // It covers none of the home screen's buttons, the highest of which is the switches'.
+    for (const name of ["playBtn", "soundBtn", "vibratoBtn", "privacyBtn"]) {
+      const top = cssOf(0, home.buttons[name].y + 60).y;  // a button's half height at most
+      assert.ok(notice.bottom < top, name + " is under the message");
+    }
     await tap(await playWhenShown());
     const state = await waitFor("floor 1 in play", function (s) {
       return s.screen === "game" && s.floor.number === 1;
     }, 15);
     assert.equal(state.prefs.currentFloor, 1, "the game keeps its progress in memory");
-    const notice = await page.evaluate(function () {
-      const element = document.getElementById("notice");
-      return {text: element.textContent, shown: getComputedStyle(element).display !== "none"};
-    });
-    assert.ok(notice.shown, "no message");
-    assert.match(notice.text, /cannot be saved.*QuotaExceededError.*without saving/);
+    await page.click("#notice-close");
+    assert.equal(await page.evaluate(function () {
+      return document.getElementById("notice").hidden;
+    }), true, "the message does not close");
   } finally {
     page = main;
     await context.close();
@@ -455,10 +373,12 @@ test("values stored by hand or by another version neither hang the page nor lock
       return s.screen === "game" && s.floor.number === 1 && ready(s);
     }, 15);
     assert.equal(state.prefs.currentBuilding, 1);
+    // What the page keeps (IndexedDB, where the old local storage was copied on the load).
     const stored = await page.evaluate(function () {
-      return {floor: localStorage.getItem("telvanor.pref.currentFloor"),
-              first: Number(localStorage.getItem("telvanor.outbox.first")),
-              next: Number(localStorage.getItem("telvanor.outbox.next"))};
+      const store = window.Module.telvanorStore;
+      return {floor: store.get("telvanor.pref.currentFloor"),
+              first: Number(store.get("telvanor.outbox.first")),
+              next: Number(store.get("telvanor.outbox.next"))};
     });
     assert.equal(stored.floor, "1");
     // The counters moved together: only the events of this visit lie between them.

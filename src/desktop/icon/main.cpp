@@ -1,5 +1,6 @@
-// telvanor_icon OUT.png SIZE: writes the game's icon, painted by PaintAppIcon, as a PNG file.
-// The build runs it for the sizes the installed game carries.
+// telvanor_icon OUT.png SIZE [maskable]: writes the game's icon, painted by PaintAppIcon (or
+// PaintMaskableAppIcon), as a PNG file. The build runs it for the sizes the installed game
+// and the page carry.
 #include <iostream>
 #include <string_view>
 
@@ -8,8 +9,9 @@
 #include "platform/whole_number.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "Usage: telvanor_icon OUT.png SIZE\n";
+    const bool maskable = argc == 4 && std::string_view(argv[3]) == "maskable";
+    if (argc != 3 && !maskable) {
+        std::cerr << "Usage: telvanor_icon OUT.png SIZE [maskable]\n";
         return 2;
     }
     const std::string_view text = argv[2];
@@ -19,8 +21,9 @@ int main(int argc, char** argv) {
                   << text << "'\n";
         return 2;
     }
-    if (const auto problem =
-            telvanor::WritePng(argv[1], *size, *size, telvanor::PaintAppIcon(*size))) {
+    if (const auto problem = telvanor::WritePng(
+            argv[1], *size, *size,
+            maskable ? telvanor::PaintMaskableAppIcon(*size) : telvanor::PaintAppIcon(*size))) {
         std::cerr << "telvanor_icon: cannot write " << argv[1] << ": " << *problem << '\n';
         return 1;
     }
