@@ -1,24 +1,27 @@
-# What `cmake --install` lays out, in the usual places under the prefix, and the Debian
-# package CPack makes of it (`cpack -G DEB` in a release build).
+# What `cmake --install` lays out, in the usual places under the prefix. The Debian package is
+# made of this install by debian/ (`dpkg-buildpackage`), which holds the package's own
+# description: name, summary, dependencies (docs/desktop.md, "Installing").
 include(GNUInstallDirs)
 
 set(TELVANOR_INSTALL_GAMESDIR games CACHE STRING
     "Where the executable goes under the prefix (games: /usr/games, as Debian keeps games)")
-set(TELVANOR_MAINTAINER "Telvanor developers <developers@telvanor.example>" CACHE STRING
-    "The package's maintainer: a name and an e-mail address in angle brackets")
-set(TELVANOR_HOMEPAGE "https://telvanor.example" CACHE STRING
-    "The game's home page, where the AppStream screenshots are published")
-if(NOT TELVANOR_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
-    message(FATAL_ERROR "TELVANOR_MAINTAINER must be 'Name <address>', got '${TELVANOR_MAINTAINER}'")
+set(TELVANOR_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/games/telvanor CACHE STRING
+    "Where the floors and ways files go under the prefix (share/games/telvanor, as Debian keeps games' data)")
+set(TELVANOR_HOMEPAGE "" CACHE STRING
+    "The game's home page, where the AppStream screenshots are published; empty: the metainfo names neither")
+if(NOT TELVANOR_HOMEPAGE STREQUAL "" AND NOT TELVANOR_HOMEPAGE MATCHES "^https://[^ <>\"&]+$")
+    message(FATAL_ERROR "TELVANOR_HOMEPAGE must be an https:// address, got '${TELVANOR_HOMEPAGE}'")
 endif()
 set(telvanor_gamesdir_full ${CMAKE_INSTALL_PREFIX}/${TELVANOR_INSTALL_GAMESDIR})
+set(telvanor_datadir_full ${CMAKE_INSTALL_PREFIX}/${TELVANOR_INSTALL_DATADIR})
 
-# The installed game finds its floors relative to its own executable, wherever the prefix is.
-file(RELATIVE_PATH telvanor_installed_data
-     ${telvanor_gamesdir_full} ${CMAKE_INSTALL_FULL_DATADIR}/telvanor)
+# The installed game finds its floors relative to its own executable, wherever the prefix is;
+# the full paths (the prefix's) only when its own path cannot be read, and in its help.
+file(RELATIVE_PATH telvanor_installed_data ${telvanor_gamesdir_full} ${telvanor_datadir_full})
 target_compile_definitions(telvanor_cli PRIVATE
     TELVANOR_INSTALLED_DATA_DIR="${telvanor_installed_data}"
-    TELVANOR_INSTALLED_FULL_DATA_DIR="${CMAKE_INSTALL_FULL_DATADIR}/telvanor")
+    TELVANOR_INSTALLED_FULL_DATA_DIR="${telvanor_datadir_full}"
+    TELVANOR_INSTALLED_DOC_DIR="${CMAKE_INSTALL_FULL_DOCDIR}")
 
 # The icon, painted by our own code at the sizes desktops look for.
 add_executable(telvanor_icon src/desktop/icon/main.cpp)
@@ -43,19 +46,45 @@ add_custom_target(telvanor_icons ALL DEPENDS ${telvanor_icon_files})
 # is known only when installing: `cmake --install --prefix`), and the AppStream metainfo.
 set(telvanor_desktop_file ${CMAKE_BINARY_DIR}/share/org.telvanor.game.desktop)
 set(telvanor_metainfo_file ${CMAKE_BINARY_DIR}/share/org.telvanor.game.metainfo.xml)
+# The home page and the screenshots published there only when there is one: a software centre
+# shows nothing for an address that does not answer.
+set(telvanor_metainfo_homepage "")
+if(TELVANOR_HOMEPAGE)
+    string(CONCAT telvanor_metainfo_homepage
+        "  <url type=\"homepage\">${TELVANOR_HOMEPAGE}</url>\n"
+        "  <screenshots>\n"
+        "    <screenshot type=\"default\">\n"
+        "      <caption>The home screen of the first building</caption>\n"
+        "      <image type=\"source\" width=\"540\" height=\"960\">${TELVANOR_HOMEPAGE}/screenshots/home.png</image>\n"
+        "    </screenshot>\n"
+        "    <screenshot>\n"
+        "      <caption>A floor half cleaned</caption>\n"
+        "      <image type=\"source\" width=\"540\" height=\"960\">${TELVANOR_HOMEPAGE}/screenshots/floor.png</image>\n"
+        "    </screenshot>\n"
+        "  </screenshots>\n")
+endif()
 configure_file(data/org.telvanor.game.metainfo.xml.in ${telvanor_metainfo_file} @ONLY)
 
 # The man page, telvanor(6), made by help2man from the program's own --help and --version
 # (every command's and subcommand's), with the files, environment and exit statuses of
-# packaging/telvanor.h2m; the changelog as Debian keeps it. Both compressed as Debian wants.
+# packaging/telvanor.h2m; the changelog. Both compressed as Debian wants, without a time
+# stamp. The page's date is the release's (TELVANOR_RELEASE_DATE), or SOURCE_DATE_EPOCH when
+# the build has one (dpkg-buildpackage sets it to the Debian changelog's), never the day of
+# the build.
 find_program(HELP2MAN help2man REQUIRED)
 find_program(GZIP gzip REQUIRED)
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(telvanor_man_epoch $ENV{SOURCE_DATE_EPOCH})
+else()
+    telvanor_epoch_of_date(${TELVANOR_RELEASE_DATE} telvanor_man_epoch)
+endif()
 set(man_dir ${CMAKE_BINARY_DIR}/man)
 add_custom_command(OUTPUT ${man_dir}/telvanor.6.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${man_dir}
     COMMAND ${CMAKE_COMMAND} -DTELVANOR=$<TARGET_FILE:telvanor> -DOUT=${man_dir}/commands.h2m
             -P ${CMAKE_SOURCE_DIR}/cmake/man_commands.cmake
-    COMMAND ${HELP2MAN} --no-info --no-discard-stderr --section=6 --source=Telvanor
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${telvanor_man_epoch} LC_ALL=C.UTF-8
+            ${HELP2MAN} --no-info --no-discard-stderr --section=6 --source=Telvanor
             --manual=Games --include=${CMAKE_SOURCE_DIR}/packaging/telvanor.h2m
             --include=${man_dir}/commands.h2m --output=${man_dir}/telvanor.6
             $<TARGET_FILE:telvanor>
@@ -80,7 +109,7 @@ add_custom_target(telvanor_screenshots
     COMMENT "Taking the AppStream screenshots headless")
 
 install(TARGETS telvanor RUNTIME DESTINATION ${TELVANOR_INSTALL_GAMESDIR})
-install(FILES data/floors.txt data/ways.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/telvanor)
+install(FILES data/floors.txt data/ways.txt DESTINATION ${TELVANOR_INSTALL_DATADIR})
 install(CODE "
     set(telvanor_installed_executable \"\${CMAKE_INSTALL_PREFIX}/${TELVANOR_INSTALL_GAMESDIR}/telvanor\")
     configure_file(${CMAKE_SOURCE_DIR}/data/org.telvanor.game.desktop.in ${telvanor_desktop_file} @ONLY)")
@@ -89,30 +118,8 @@ install(FILES ${telvanor_metainfo_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/met
 install(FILES ${man_dir}/telvanor.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES packaging/telvanor.bash-completion RENAME telvanor
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-install(FILES packaging/copyright ${man_dir}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
-
-set(CPACK_PACKAGE_NAME telvanor)
-set(CPACK_PACKAGE_VERSION ${TELVANOR_RELEASE})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "puzzle game: slide a window cleaner until every window is clean")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "A window cleaner hangs from a crane on the facade of a tall building. A\n"
-    "swipe slides him like a block on ice until an edge or a blocked cell stops\n"
-    "him, cleaning every window on the way. Every floor is one puzzle: 316\n"
-    "floors in 31 buildings and four epic bonus floors, with the progress kept\n"
-    "between runs.")
-set(CPACK_PACKAGE_CONTACT "${TELVANOR_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TELVANOR_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TELVANOR_HOMEPAGE}")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The shared libraries the executable links come from dpkg-shlibdeps (dpkg-dev); what it
-# opens at run time by name is listed: the GL, EGL and GLES drivers SDL and libepoxy load,
-# and the labels' font.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1, libgles2, libgl1-mesa-dri, fonts-comfortaa")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
-include(CPack)
+# The licence as `copyright` (the Debian package puts debian/copyright, which covers every
+# file, in its place), the changelog, and the documents of the formats a player or packager
+# reads: the headless runner's scripts (`telvanor sim`) and the floors file.
+install(FILES LICENSE RENAME copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${man_dir}/changelog.gz docs/sim.md docs/floors.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

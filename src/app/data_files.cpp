@@ -1,6 +1,9 @@
 #include "app/data_files.h"
 
+#include <fstream>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "levels/floors_file.h"
@@ -23,13 +26,29 @@ std::filesystem::path& ChosenDataFolder() {
     return folder;
 }
 
-// Whether `folder` is the build tree or inside it.
-bool InBuildTree(const std::filesystem::path& folder) {
-    std::error_code error;
-    const std::filesystem::path build =
-        std::filesystem::weakly_canonical(TELVANOR_BUILD_DIR, error).lexically_normal();
-    const std::filesystem::path relative = folder.lexically_normal().lexically_relative(build);
-    return !relative.empty() && *relative.begin() != "..";
+// The source tree's data folder when `folder` is a build tree or inside one: the tree whose
+// top holds a CMakeCache.txt naming this project's source folder. Nothing else: an installed
+// game, or a folder of another project's build. The binary names no folder of the machine it
+// was built on, so that two builds in different folders are the same.
+std::filesystem::path SourceDataFolder(const std::filesystem::path& folder) {
+    constexpr std::string_view SOURCE_KEY = "telvanor_SOURCE_DIR:STATIC=";
+    for (std::filesystem::path dir = folder.lexically_normal(); !dir.empty();
+         dir = dir.parent_path()) {
+        std::ifstream cache(dir / "CMakeCache.txt");
+        if (cache) {
+            std::string line;
+            while (std::getline(cache, line)) {
+                if (line.starts_with(SOURCE_KEY)) {
+                    return std::filesystem::path(line.substr(SOURCE_KEY.size())) / "data";
+                }
+            }
+            return {};
+        }
+        if (dir == dir.parent_path()) {
+            break;
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -48,8 +67,8 @@ std::filesystem::path ShippedFloorsFile() {
     if (folder.empty()) {
         return std::filesystem::path(TELVANOR_INSTALLED_FULL_DATA_DIR) / FLOORS_FILE_NAME;
     }
-    if (InBuildTree(folder)) {
-        return std::filesystem::path(TELVANOR_DATA_DIR) / FLOORS_FILE_NAME;
+    if (const std::filesystem::path source = SourceDataFolder(folder); !source.empty()) {
+        return source / FLOORS_FILE_NAME;
     }
     // Beside the executable when it is there, else where an installed game keeps it
     // (share/telvanor relative to games/ or bin/, wherever the prefix is).

@@ -35,9 +35,10 @@ const CommandSpec& SimSpec() {
         "telvanor sim",
         {"[--script=FILE|-] [OPTION]...", "--autoplay [--through=FLOOR] [OPTION]..."},
         "Runs the whole game without a window, driven by a script (from FILE, or standard input\n"
-        "for - or no --script), one command a line; see docs/sim.md. Exits 0 on success, 1 when\n"
-        "the run fails, 2 on bad options, a bad floors file or a bad script line, 3 when a\n"
-        "solve (or the autoplay) cannot finish its floor.\n",
+        "for - or no --script), one command a line; the commands are in sim.md, in\n"
+        TELVANOR_INSTALLED_DOC_DIR ". Exits 0 on success, 1 when the run fails, 2 on bad\n"
+        "options, a bad floors file or a bad script line, 3 when a solve (or the autoplay)\n"
+        "cannot finish its floor.\n",
         {
             {"script", "FILE", "the script; - for standard input"},
             {"floors", "FILE", "floors laid over the game's own floors file"},

@@ -3,11 +3,13 @@
 #include <array>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "platform/replacing_file.h"
+#include "platform/whole_number.h"
 #include "storage/data_location.h"
 
 namespace telvanor {
@@ -21,8 +23,14 @@ std::string FirstLine(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::string_view UNIT_PREFIX = "telvanor-reminder-";
+
+}  // namespace
+
 std::string ReminderUnitName(int id) {
-    return "telvanor-reminder-" + std::to_string(id);
+    return std::string(UNIT_PREFIX) + std::to_string(id);
 }
 
 ReminderTimerSetup SystemTimerSetup(const std::filesystem::path& databaseFile) {
@@ -56,13 +64,25 @@ std::string QuoteForUnit(std::string_view text, std::string_view doubled) {
     return quoted;
 }
 
-// The opening both of a reminder's units share: who wrote it, and its [Unit] section.
-std::string UnitHeader(const std::string& idText) {
-    return "# Written by Telvanor, which removes it when reminder " + idText +
+constexpr std::string_view UNIT_MARK = "# Written by Telvanor, ";
+constexpr std::string_view EXEC_START = "ExecStart=";
+
+// The opening both of a reminder's units share: who wrote it, and its [Unit] section, whose
+// condition keeps both from doing anything once the game is gone (the package removed): the
+// timer does not start at the next login, the service does not run.
+std::string UnitHeader(const std::string& idText, const std::filesystem::path& executable) {
+    std::string condition;
+    for (const char c : executable.string()) {
+        condition += c == '%' ? std::string("%%") : std::string(1, c);
+    }
+    return std::string(UNIT_MARK) + "which removes it when reminder " + idText +
            " is shown or replaced.\n"
            "[Unit]\n"
            "Description=Telvanor reminder " +
-           idText + "\n\n";
+           idText +
+           "\n"
+           "ConditionFileIsExecutable=" +
+           condition + "\n\n";
 }
 
 }  // namespace
@@ -94,16 +114,17 @@ std::optional<std::string> ReminderServiceUnit(int id, const ReminderTimerSetup&
                                         std::string("--database"), timers.databaseFile.string()}) {
         *command += " " + QuoteUnitArgument(argument);
     }
-    return UnitHeader(idText) +
+    return UnitHeader(idText, timers.executable) +
            "[Service]\n"
            "Type=oneshot\n"
            "ExecStart=" +
            *command + "\n";
 }
 
-std::string ReminderTimerUnit(int id, LocalDateTime fireTime) {
+std::string ReminderTimerUnit(int id, LocalDateTime fireTime,
+                              const std::filesystem::path& executable) {
     const std::string idText = std::to_string(id);
-    return UnitHeader(idText) +
+    return UnitHeader(idText, executable) +
            "[Timer]\n"
            "OnCalendar=" +
            FormatLocalDateTime(fireTime) +
@@ -205,14 +226,24 @@ std::optional<std::string> DesktopNotificationService::WriteTimer(int id,
                                                                   LocalDateTime fireTime) {
     const std::string unit = ReminderUnitName(id);
     std::error_code error;
+    // The folders made here are remembered, so that a timer that cannot be set leaves no
+    // empty systemd folder behind.
+    std::vector<std::filesystem::path> missing;
+    for (std::filesystem::path folder = timers_.unitFolder;
+         !folder.empty() && folder != folder.parent_path() &&
+         !std::filesystem::exists(folder, error);
+         folder = folder.parent_path()) {
+        missing.push_back(folder);
+    }
     std::filesystem::create_directories(timers_.unitFolder, error);
     if (error) {
         return "cannot make " + timers_.unitFolder.string() + " (" + error.message() + ")";
     }
+    madeFolders_.insert(madeFolders_.end(), missing.begin(), missing.end());
     // Each file is replaced whole, so the user manager never reads half a unit.
     const std::pair<std::string, std::string> files[] = {
         {unit + ".service", service},
-        {unit + ".timer", ReminderTimerUnit(id, fireTime)},
+        {unit + ".timer", ReminderTimerUnit(id, fireTime, timers_.executable)},
     };
     for (const auto& [name, text] : files) {
         const std::filesystem::path path = timers_.unitFolder / name;
@@ -236,6 +267,7 @@ void DesktopNotificationService::RemoveTimer(int id) {
     const std::filesystem::path timer = timers_.unitFolder / (unit + ".timer");
     std::error_code error;
     if (!std::filesystem::exists(timer, error) && !std::filesystem::exists(service, error)) {
+        RemoveMadeFolders();
         return;  // none set, or an older version's transient one, which goes by itself
     }
     // Only the timer is stopped: `telvanor notify` removes it from inside the service, which
@@ -251,6 +283,78 @@ void DesktopNotificationService::RemoveTimer(int id) {
     }
     if (!timers_.systemctl.empty()) {
         Systemctl({"daemon-reload"});
+    }
+    RemoveMadeFolders();
+}
+
+void DesktopNotificationService::RemoveMadeFolders() {
+    // Deepest first; a folder that holds anything (another unit) stays.
+    std::vector<std::filesystem::path> kept;
+    for (const std::filesystem::path& folder : madeFolders_) {
+        std::error_code error;
+        if (!std::filesystem::is_empty(folder, error) || error ||
+            !std::filesystem::remove(folder, error)) {
+            kept.push_back(folder);
+        }
+    }
+    madeFolders_ = std::move(kept);
+}
+
+void DesktopNotificationService::RemoveForeignTimers() {
+    const std::lock_guard lock(mutex_);
+    const std::optional<std::string> program = QuoteUnitProgram(timers_.executable.string());
+    if (timers_.unitFolder.empty() || !program) {
+        return;
+    }
+    std::set<int> foreign;
+    try {
+        for (const auto& entry : std::filesystem::directory_iterator(timers_.unitFolder)) {
+            const std::string stem = entry.path().stem().string();
+            if (entry.path().extension() != ".service" || !stem.starts_with(UNIT_PREFIX)) {
+                continue;
+            }
+            const std::optional<int> id =
+                ParseWholeNumber<int>(std::string_view(stem).substr(UNIT_PREFIX.size()));
+            if (!id || ReminderUnitName(*id) != stem) {
+                continue;
+            }
+            std::ifstream in(entry.path());
+            std::string line;
+            bool ours = false;
+            std::string execStart;
+            while (std::getline(in, line)) {
+                ours = ours || line.starts_with(UNIT_MARK);
+                if (line.starts_with(EXEC_START)) {
+                    execStart = line.substr(EXEC_START.size());
+                }
+            }
+            if (ours && !execStart.starts_with(*program + " ")) {
+                foreign.insert(*id);
+            }
+        }
+    } catch (const std::filesystem::filesystem_error& error) {
+        if (error.code() != std::errc::no_such_file_or_directory) {
+            LogOnce(std::string("notifications: cannot look at the old reminders: ") +
+                    error.what());
+        }
+    }
+    for (const int id : foreign) {
+        try {
+            // A reminder of this game's schedule gets its timer back, starting this game; any
+            // other goes with its files.
+            if (const std::optional<ScheduledNotification> pending = schedule_.Pending(id)) {
+                if (const std::optional<std::string> problem =
+                        ReplaceTimer(id, pending->notification.fireTime)) {
+                    LogOnce("notifications: cannot set reminder " + std::to_string(id) +
+                            "'s timer again: " + *problem);
+                }
+            } else {
+                RemoveTimer(id);
+            }
+        } catch (const std::exception& failure) {
+            LogOnce(std::string("notifications: cannot set the old reminders right: ") +
+                    failure.what());
+        }
     }
 }
 

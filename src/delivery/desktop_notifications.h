@@ -66,9 +66,11 @@ std::optional<std::string> QuoteUnitProgram(std::string_view path);
 // --database FILE` (nothing when the game's own path cannot be a unit's program); the timer
 // starts it at `fireTime` (local time, to the second), catches up at the next login when the
 // time passed while the user manager was not running, and is enabled by timers.target so
-// that it comes back after a reboot.
+// that it comes back after a reboot. Both do nothing once `executable` is gone or is no longer
+// executable (ConditionFileIsExecutable=): a removed game's timer does not fire.
 std::optional<std::string> ReminderServiceUnit(int id, const ReminderTimerSetup& timers);
-std::string ReminderTimerUnit(int id, LocalDateTime fireTime);
+std::string ReminderTimerUnit(int id, LocalDateTime fireTime,
+                              const std::filesystem::path& executable);
 
 // What `telvanor notify --deliver` found.
 enum class DeliveryOutcome { Shown, NotDue, Unknown, Failed };
@@ -112,6 +114,10 @@ class DesktopNotificationService final : public NotificationService {
     // Takes every reminder due now off the schedule, with its timer, without showing it: the
     // game is starting, so the player it was to call back is already here.
     void ClearDue();
+    // The game is starting: every reminder unit this game wrote (its mark on the first line)
+    // that starts a game at another path (an older install, a build) is set again to start this
+    // one when the reminder is on this schedule, and removed otherwise.
+    void RemoveForeignTimers();
 
   private:
     Delivery DeliverLocked(int id);
@@ -119,6 +125,8 @@ class DesktopNotificationService final : public NotificationService {
     std::optional<std::string> WriteTimer(int id, const std::string& service,
                                           LocalDateTime fireTime);
     void RemoveTimer(int id);
+    // Removes the folders WriteTimer made that are empty again.
+    void RemoveMadeFolders();
     // Runs `systemctl --user --quiet ARGUMENTS...`; says why it failed, or nothing.
     std::optional<std::string> Systemctl(std::vector<std::string> arguments);
     void LogOnce(const std::string& line);
@@ -131,6 +139,7 @@ class DesktopNotificationService final : public NotificationService {
     DevelopmentLog& log_;
     ReminderTimerSetup timers_;
     std::string lastLogged_;
+    std::vector<std::filesystem::path> madeFolders_;  // deepest first
     // Reminders shown by this process (id, fire time), so that one the database could not
     // take off the schedule is not shown again.
     std::set<std::pair<int, LocalDateTime>> delivered_;

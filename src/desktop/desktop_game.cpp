@@ -54,7 +54,7 @@ class Game {
     Game(const DesktopOptions& options, DesktopServices& desktop, std::ostream& err, bool verbose)
         : options_(options),
           log_(err, verbose),
-          audio_(err),
+          audio_(err, verbose),
           device_(log_),
           random_(options.seed.value_or(SeededRandom::EntropySeed())),
           platform_{input_,

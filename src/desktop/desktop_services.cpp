@@ -35,6 +35,8 @@ DesktopServices::~DesktopServices() {
 
 void DesktopServices::StartDelivery() {
     if (!poller_) {
+        // Units left by the game at another path point at this one, or go.
+        notifications_.RemoveForeignTimers();
         // What fell due before now waited for a player who is here now: cleared, not shown.
         notifications_.ClearDue();
         poller_ = std::make_unique<ReminderPoller>(notifications_, options_.deliveryInterval);

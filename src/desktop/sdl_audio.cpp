@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <ostream>
@@ -15,9 +16,32 @@ namespace {
 
 constexpr int RATE = 44100;
 
+// ALSA's library writes each step of a failed device lookup to standard error (eight lines on
+// a machine without a sound card) before SDL gives up on it; the game says "no sound" once
+// instead. Its handler for them is set on the library SDL itself loads by name, when it is
+// there; nothing is linked for it.
+void IgnoreAlsaMessage(const char* /*file*/, int /*line*/, const char* /*function*/,
+                       int /*error*/, const char* /*format*/, ...) {}
+
+void QuietAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    // Kept loaded for the run, so that the handler stays set for SDL's own use of it.
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (alsa == nullptr) {
+        return;
+    }
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+        set(&IgnoreAlsaMessage);
+    }
+}
+
 }  // namespace
 
-SdlAudioOutput::SdlAudioOutput(std::ostream& log) {
+SdlAudioOutput::SdlAudioOutput(std::ostream& log, bool verbose) {
+    if (!verbose) {
+        QuietAlsa();
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(RATE, AUDIO_S16SYS, 1, 1024) != 0) {
         log << "telvanor: no sound (" << SDL_GetError() << ")\n";
         return;

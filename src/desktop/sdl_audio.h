@@ -14,10 +14,11 @@ namespace telvanor {
 
 // The game's sound through SDL_mixer: the seven clips the scene names, made by our own
 // synthesis when the output opens, each one-shot on a free mixer channel so that sounds mix.
-// When no audio device can be opened the game runs on silently.
+// When no audio device can be opened the game runs on silently, with one line on `log`;
+// the sound libraries' own messages about it show only when `verbose`.
 class SdlAudioOutput final : public AudioOutput {
   public:
-    explicit SdlAudioOutput(std::ostream& log);
+    SdlAudioOutput(std::ostream& log, bool verbose);
     SdlAudioOutput(const SdlAudioOutput&) = delete;
     SdlAudioOutput& operator=(const SdlAudioOutput&) = delete;
     ~SdlAudioOutput() override;

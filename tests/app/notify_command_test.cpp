@@ -50,7 +50,7 @@ class NotifyCommandTest : public ::testing::Test {
         // Its timer's unit files, as the game wrote them.
         std::filesystem::create_directories(timers.unitFolder);
         std::ofstream(timers.unitFolder / "telvanor-reminder-1111.timer")
-            << ReminderTimerUnit(1111, reminder.fireTime);
+            << ReminderTimerUnit(1111, reminder.fireTime, timers.executable);
         std::ofstream(timers.unitFolder / "telvanor-reminder-1111.service")
             << ReminderServiceUnit(1111, timers).value();
         runner.unitFolder = timers.unitFolder;

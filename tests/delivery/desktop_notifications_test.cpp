@@ -146,6 +146,7 @@ class DesktopNotificationsTest : public ::testing::Test {
         return "# Written by Telvanor, which removes it when reminder 1111 is shown or replaced.\n"
                "[Unit]\n"
                "Description=Telvanor reminder 1111\n"
+               "ConditionFileIsExecutable=/opt/telvanor/bin/telvanor\n"
                "\n"
                "[Timer]\n"
                "OnCalendar=" +
@@ -161,6 +162,7 @@ class DesktopNotificationsTest : public ::testing::Test {
         return "# Written by Telvanor, which removes it when reminder 1111 is shown or replaced.\n"
                "[Unit]\n"
                "Description=Telvanor reminder 1111\n"
+               "ConditionFileIsExecutable=/opt/telvanor/bin/telvanor\n"
                "\n"
                "[Service]\n"
                "Type=oneshot\n"
@@ -324,6 +326,8 @@ TEST_F(DesktopNotificationsTest, WithoutTimerAndServerTheReminderIsKeptAndTheFai
         const bool timerSet = !c.timerFailure && !c.noSystemctl && !c.noUnitFolder;
         EXPECT_EQ(UnitFiles().size(), timerSet ? 2u : 0u);
         EXPECT_EQ(runner.running.size(), timerSet ? 1u : 0u);
+        // Nor an empty systemd folder it made for them.
+        EXPECT_EQ(std::filesystem::exists(unitFolder), timerSet);
     }
     // Through the manager itself, the line is the same.
     runner.failure = noUserManager;
@@ -486,6 +490,48 @@ TEST_F(DesktopNotificationsTest, AReminderDueAsTheGameStartsIsClearedNotShown) {
     EXPECT_TRUE(serviceLog.Lines().empty()) << serviceLog.Lines().front();
 }
 
+// At its start the game sets right the units of its own that start a game at another path (an
+// older install, removed or not, or a build): those of a reminder on its schedule start this
+// game again, any other goes; a unit it did not write stays as it is.
+TEST_F(DesktopNotificationsTest, TheUnitsOfAGameAtAnotherPathAreSetRightAtTheStart) {
+    Pause(true);  // reminder 1111 due at 17:00 local
+    ASSERT_EQ(UnitFiles(), UnitFilesFor("2024-03-01 17:00:00"));
+    const auto elsewhere = [](std::string text) {
+        for (std::size_t at = text.find("/opt/telvanor/bin/telvanor"); at != std::string::npos;
+             at = text.find("/opt/telvanor/bin/telvanor", at)) {
+            text.replace(at, 26, "/usr/local/games/telvanor");
+        }
+        return text;
+    };
+    const std::string otherService = elsewhere(ServiceFile());
+    ASSERT_NE(otherService, ServiceFile());
+    const auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(unitFolder / name, std::ios::binary) << text;
+    };
+    write("telvanor-reminder-1111.service", otherService);
+    write("telvanor-reminder-2222.service", elsewhere(ServiceFile()));
+    write("telvanor-reminder-2222.timer", elsewhere(TimerFile("2024-03-05 10:00:00")));
+    const std::string notOurs = "[Service]\nExecStart=/usr/local/games/telvanor\n";
+    write("telvanor-reminder-3333.service", notOurs);
+
+    const std::size_t before = runner.runs.size();
+    Service().RemoveForeignTimers();
+    std::map<std::string, std::string> expected = UnitFilesFor("2024-03-01 17:00:00");
+    expected["telvanor-reminder-3333.service"] = notOurs;
+    EXPECT_EQ(UnitFiles(), expected);
+    std::vector<std::vector<std::string>> runs = SetTimer();
+    runs.push_back(Systemctl({"disable", "--now", "telvanor-reminder-2222.timer"}));
+    runs.push_back(Systemctl({"daemon-reload"}));
+    EXPECT_EQ(RunsSince(before), runs);
+
+    // Units all of this game's own path are left as they are.
+    const std::size_t settled = runner.runs.size();
+    Service().RemoveForeignTimers();
+    EXPECT_EQ(UnitFiles(), expected);
+    EXPECT_EQ(runner.runs.size(), settled);
+    EXPECT_TRUE(serviceLog.Lines().empty()) << serviceLog.Lines().front();
+}
+
 TEST(QuoteUnitArgument, KeepsEveryCharacterFromSystemdsExpansions) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"notify", R"("notify")"},
@@ -531,8 +577,14 @@ TEST(ReminderServiceUnit, NamesTheDatabaseWhateverItsPathHolds) {
                         "d/telvanor.db\"\n"),
               std::string::npos)
         << unit;
-    EXPECT_NE(ReminderTimerUnit(7, LocalDateTime{}).find("\nOnCalendar=1970-01-01 00:00:00\n"),
-              std::string::npos);
+    EXPECT_NE(unit.find("\nConditionFileIsExecutable=/home/ay $e/%%h bin/telvanor\n"),
+              std::string::npos)
+        << unit;
+    const std::string timer = ReminderTimerUnit(7, LocalDateTime{}, timers.executable);
+    EXPECT_NE(timer.find("\nOnCalendar=1970-01-01 00:00:00\n"), std::string::npos);
+    EXPECT_NE(timer.find("\nConditionFileIsExecutable=/home/ay $e/%%h bin/telvanor\n"),
+              std::string::npos)
+        << timer;
     EXPECT_FALSE(ReminderServiceUnit(7, {"/home/a\"b/telvanor", "/d.db", "/unused", ""}));
 }
 
@@ -556,7 +608,7 @@ TEST(ReminderServiceUnit, TheInstalledSystemdAcceptsTheUnits) {
     std::ofstream(timers.unitFolder / "telvanor-reminder-1111.service")
         << ReminderServiceUnit(1111, timers).value();
     std::ofstream(timers.unitFolder / "telvanor-reminder-1111.timer")
-        << ReminderTimerUnit(1111, LocalDateTime{std::chrono::seconds{1709312400}});
+        << ReminderTimerUnit(1111, LocalDateTime{std::chrono::seconds{1709312400}}, program);
     SpawnProcessRunner runner(std::chrono::seconds(30));
     const ProcessResult result =
         runner.Run({analyze.string(), "verify", "--man=no",
@@ -564,6 +616,24 @@ TEST(ReminderServiceUnit, TheInstalledSystemdAcceptsTheUnits) {
                     (timers.unitFolder / "telvanor-reminder-1111.timer").string()});
     EXPECT_TRUE(result.Succeeded()) << result.problem << result.output;
     EXPECT_EQ(result.output, "");
+
+    // Each unit's condition, as systemd reads it, holds while the game is there and fails once
+    // it is gone (the package removed): neither the timer nor the service runs then.
+    for (const char* name : {"telvanor-reminder-1111.service", "telvanor-reminder-1111.timer"}) {
+        std::ifstream in(timers.unitFolder / name);
+        std::string line;
+        std::string condition;
+        while (std::getline(in, line)) {
+            if (line.starts_with("ConditionFileIsExecutable=")) {
+                condition = line;
+            }
+        }
+        ASSERT_NE(condition, "") << name;
+        EXPECT_TRUE(runner.Run({analyze.string(), "condition", condition}).Succeeded()) << name;
+        std::filesystem::rename(program, bin / "gone");
+        EXPECT_FALSE(runner.Run({analyze.string(), "condition", condition}).Succeeded()) << name;
+        std::filesystem::rename(bin / "gone", program);
+    }
 }
 
 TEST(ReminderUnitName, IsTheGamesNameAndTheId) {
