@@ -35,10 +35,10 @@ const CommandSpec& SimSpec() {
         "telvanor sim",
         {"[--script=FILE|-] [OPTION]...", "--autoplay [--through=FLOOR] [OPTION]..."},
         "Runs the whole game without a window, driven by a script (from FILE, or standard input\n"
-        "for - or no --script), one command a line; the commands are in sim.md, in\n"
-        TELVANOR_INSTALLED_DOC_DIR ". Exits 0 on success, 1 when the run fails, 2 on bad\n"
-        "options, a bad floors file or a bad script line, 3 when a solve (or the autoplay)\n"
-        "cannot finish its floor.\n",
+        "for - or no --script), one command a line. Exits 0 on success, 1 when the run fails,\n"
+        "2 on bad options, a bad floors file or a bad script line, 3 when a solve (or the\n"
+        "autoplay) cannot finish its floor.\n"
+        "The commands of a script: " TELVANOR_INSTALLED_DOC_DIR "/sim.md\n",
         {
             {"script", "FILE", "the script; - for standard input"},
             {"floors", "FILE", "floors laid over the game's own floors file"},

@@ -20,8 +20,8 @@ constexpr int RATE = 44100;
 // a machine without a sound card) before SDL gives up on it; the game says "no sound" once
 // instead. Its handler for them is set on the library SDL itself loads by name, when it is
 // there; nothing is linked for it.
-void IgnoreAlsaMessage(const char* /*file*/, int /*line*/, const char* /*function*/,
-                       int /*error*/, const char* /*format*/, ...) {}
+void IgnoreAlsaMessage(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+                       const char* /*format*/, ...) {}
 
 void QuietAlsa() {
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
