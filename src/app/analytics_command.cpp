@@ -13,6 +13,7 @@
 #include "app/arguments.h"
 #include "app/commands.h"
 #include "delivery/analytics_sender.h"
+#include "platform/echo_text.h"
 #include "platform/wall_clock.h"
 #include "storage/analytics_outbox.h"
 #include "storage/data_location.h"
@@ -200,7 +201,7 @@ int RunAnalytics(std::span<const std::string_view> args, std::ostream& out, std:
         // Only the game makes a progress file: a mistyped path must not become a new one.
         std::error_code missing;
         if (!std::filesystem::exists(file, missing) && !missing) {
-            err << "telvanor analytics: " << file.string()
+            err << "telvanor analytics: " << EchoPath(file)
                 << ": no such file; say the game's progress file with --database\n";
             return EXIT_BAD_INPUT;
         }
@@ -214,7 +215,7 @@ int RunAnalytics(std::span<const std::string_view> args, std::ostream& out, std:
         }
         return Flush(outbox, *settings, out, err);
     } catch (const StorageError& error) {
-        err << "telvanor analytics: " << error.what() << '\n';
+        err << "telvanor analytics: " << EchoMessage(error.what()) << '\n';
         return EXIT_FAILED;
     }
 }

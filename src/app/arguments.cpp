@@ -6,6 +6,8 @@
 #include <mutex>
 #include <ostream>
 
+#include "platform/echo_text.h"
+
 namespace telvanor {
 
 namespace {
@@ -49,7 +51,7 @@ std::string OptionName(const OptionSpec& option) {
 std::string UnknownOptionReason(const std::vector<OptionSpec>& options, std::string_view given) {
     std::string_view name = given.substr(0, given.find('='));
     if (!name.starts_with("--")) {
-        return "unknown option '" + std::string(name) + "'";
+        return "unknown option '" + EchoText(name) + "'";
     }
     name.remove_prefix(2);
     std::vector<std::string_view> names;
@@ -61,14 +63,14 @@ std::string UnknownOptionReason(const std::vector<OptionSpec>& options, std::str
         }
     }
     if (prefixed.size() > 1 && !name.empty()) {
-        std::string reason = "'--" + std::string(name) + "' could be";
+        std::string reason = "'--" + EchoText(name) + "' could be";
         for (std::size_t i = 0; i < prefixed.size(); ++i) {
             reason += (i == 0 ? " --" : i + 1 == prefixed.size() ? " or --" : ", --");
             reason += prefixed[i];
         }
         return reason;
     }
-    std::string reason = "unknown option '--" + std::string(name) + "'";
+    std::string reason = "unknown option '--" + EchoText(name) + "'";
     if (const std::string_view near = Nearest(name, names); !near.empty()) {
         reason += " (did you mean --" + std::string(near) + "?)";
     }
@@ -163,7 +165,7 @@ std::optional<std::string_view> FindSubcommand(const CommandSpec& spec, std::str
         }
         names.push_back(subcommand.name);
     }
-    std::string reason = "unknown command '" + std::string(name) + "'";
+    std::string reason = "unknown command '" + EchoText(name) + "'";
     if (const std::string_view near = Nearest(name, names); !near.empty()) {
         reason += " (did you mean " + std::string(near) + "?)";
     }
@@ -230,7 +232,8 @@ std::optional<ParsedArguments> ParseArguments(const CommandSpec& spec,
             if (known != nullptr) {
                 problem = OptionName(*known) + " takes no value";
             } else if (optopt != 0) {
-                problem = "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'";
+                problem =
+                    "unknown option '-" + EchoText(std::string(1, static_cast<char>(optopt))) + "'";
             } else {
                 problem = UnknownOptionReason(options, argv[optind - 1]);
             }
@@ -256,8 +259,9 @@ std::optional<ParsedArguments> ParseArguments(const CommandSpec& spec,
         parsed.operands.emplace_back(argv[i]);
     }
     if (parsed.operands.size() > spec.mostOperands && !parsed.Has("help")) {
-        ReportUsageError(spec, "unexpected argument '" + parsed.operands[spec.mostOperands] + "'",
-                         err);
+        ReportUsageError(
+            spec, "unexpected argument '" + EchoText(parsed.operands[spec.mostOperands]) + "'",
+            err);
         return std::nullopt;
     }
     return parsed;

@@ -49,26 +49,27 @@ std::optional<DesktopOptions> ReadWindowOptions(const CommandSpec& spec,
         if (x == std::string::npos || !ParseInt(text.substr(0, x), options.width) ||
             !ParseInt(text.substr(x + 1), options.height) || options.width < 90 ||
             options.height < 160 || options.width > 4096 || options.height > 4096) {
-            problem = "--size takes WIDTHxHEIGHT from 90x160 to 4096x4096, not '" + *size + "'";
+            problem =
+                "--size takes WIDTHxHEIGHT from 90x160 to 4096x4096, not '" + EchoText(*size) + "'";
         }
     }
     if (const auto seconds = parsed.Value("seconds")) {
         int whole = 0;
         if (!ParseInt(*seconds, whole) || whole <= 0) {
-            problem = "--seconds takes a whole number from 1, not '" + *seconds + "'";
+            problem = "--seconds takes a whole number from 1, not '" + EchoText(*seconds) + "'";
         }
         options.seconds = whole;
     }
     if (const auto floor = parsed.Value("floor")) {
         int number = 0;
         if (!ParseInt(*floor, number) || number < 1) {
-            problem = "--floor takes a floor number from 1, not '" + *floor + "'";
+            problem = "--floor takes a floor number from 1, not '" + EchoText(*floor) + "'";
         }
         options.floor = number;
     }
     if (const auto swipes = parsed.Value("swipes")) {
         if (swipes->find_first_not_of("LRUD") != std::string::npos) {
-            problem = "--swipes takes the letters L, R, U and D, not '" + *swipes + "'";
+            problem = "--swipes takes the letters L, R, U and D, not '" + EchoText(*swipes) + "'";
         }
         options.swipes = *swipes;
     }

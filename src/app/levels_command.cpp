@@ -169,7 +169,7 @@ int CheckWay(const FloorLayout& layout, const FloorCheck& check, const WaysFile&
     auto way = ways.ways.find(layout.number);
     if (way == ways.ways.end()) {
         err << layout.Where() << ": floor " << layout.number << ": no way for it in "
-            << waysPath.string() << '\n';
+            << EchoPath(waysPath) << '\n';
         return 1;
     }
     if (std::optional<std::string> problem = WayProblem(way->second, layout, check.solution)) {
@@ -206,7 +206,7 @@ int CheckFloors(const FloorsFile& file, const std::optional<WaysFile>& ways,
         << " with a verified way and a bound (least..found)\n";
     if (ways) {
         out << count << (count == 1 ? " way: " : " ways: ") << count - wrongWays << " right, "
-            << wrongWays << " missing or wrong (" << waysPath.string() << ")\n";
+            << wrongWays << " missing or wrong (" << EchoPath(waysPath) << ")\n";
         if (wrongWays > 0) {
             return EXIT_BAD_INPUT;
         }
@@ -283,7 +283,8 @@ int RunSolve(const ParsedArguments& parsed, std::ostream& out, std::ostream& err
     }
     const std::optional<int> floor = ParseWholeNumber<int>(parsed.operands[0]);
     if (!floor) {
-        return BadUsage(err, "solve takes a floor number, not '" + parsed.operands[0] + "'");
+        return BadUsage(err,
+                        "solve takes a floor number, not '" + EchoText(parsed.operands[0]) + "'");
     }
     if (!catalogue::IsFloor(*floor)) {
         return BadUsage(err, std::to_string(*floor) + " is not a floor of the game");
@@ -318,16 +319,16 @@ int RunSolve(const ParsedArguments& parsed, std::ostream& out, std::ostream& err
     return EXIT_OK;
 }
 
-// The text to standard output (whose writing main checks), or to the file when one is given,
-// which is replaced whole or not at all.
+// The text to standard output (whose writing main checks), or to the output given: a file is
+// replaced whole or not at all, a pipe or a device written into (WriteUserOutput).
 int WriteOut(const std::string& text, const std::optional<std::filesystem::path>& target,
              std::ostream& out, std::ostream& err) {
     if (!target) {
         out << text;
         return EXIT_OK;
     }
-    if (const std::optional<std::string> problem = WriteFileReplacing(*target, text)) {
-        err << "telvanor levels: cannot write " << target->string() << ": " << *problem << '\n';
+    if (const std::optional<std::string> problem = WriteUserOutput(*target, text)) {
+        err << "telvanor levels: cannot write " << EchoPath(*target) << ": " << *problem << '\n';
         return EXIT_FAILED;
     }
     return EXIT_OK;

@@ -9,6 +9,7 @@
 #include "app/commands.h"
 #include "delivery/process_runner.h"
 #include "delivery/session_bus_notifications.h"
+#include "platform/echo_text.h"
 #include "platform/whole_number.h"
 #include "storage/data_location.h"
 #include "storage/database.h"
@@ -77,7 +78,7 @@ int DeliverReminder(int id, const std::filesystem::path& databaseFile, Notificat
                 return EXIT_FAILED;
         }
     } catch (const StorageError& failure) {
-        err << "telvanor notify: " << failure.what() << '\n';
+        err << "telvanor notify: " << EchoMessage(failure.what()) << '\n';
     }
     return EXIT_FAILED;
 }
@@ -95,8 +96,9 @@ int RunNotify(std::span<const std::string_view> args, std::ostream& out, std::os
     if (const std::optional<std::string> text = parsed->Value("deliver")) {
         id = ParseWholeNumber<int>(*text);
         if (!id) {
-            ReportUsageError(NotifySpec(),
-                             "the reminder's id must be a whole number, not '" + *text + "'", err);
+            ReportUsageError(
+                NotifySpec(),
+                "the reminder's id must be a whole number, not '" + EchoText(*text) + "'", err);
             return EXIT_BAD_INPUT;
         }
     }
@@ -115,7 +117,7 @@ int RunNotify(std::span<const std::string_view> args, std::ostream& out, std::os
         const std::filesystem::path file = databaseFile ? *databaseFile : DefaultDatabaseFile();
         return DeliverReminder(*id, file, server, runner, SystemTimerSetup(file), clock, out, err);
     } catch (const StorageError& failure) {  // no data folder to look in
-        err << "telvanor notify: " << failure.what() << '\n';
+        err << "telvanor notify: " << EchoMessage(failure.what()) << '\n';
         return EXIT_FAILED;
     }
 }

@@ -228,14 +228,14 @@ SettingsRead ReadSettingsFile(const std::filesystem::path& file, bool mustExist)
     const UserFile read = ReadUserFile(file, MAX_SETTINGS_OR_SCRIPT_BYTES);
     if (read.missing) {
         if (mustExist) {
-            return {std::nullopt, {file.string() + ": no such settings file"}};
+            return {std::nullopt, {EchoPath(file) + ": no such settings file"}};
         }
         return {GameSettings{}, {}};
     }
     if (!read.text) {
-        return {std::nullopt, {file.string() + ": cannot be read (" + read.problem + ")"}};
+        return {std::nullopt, {EchoPath(file) + ": cannot be read (" + read.problem + ")"}};
     }
-    return ReadSettingsText(*read.text, file.string());
+    return ReadSettingsText(*read.text, EchoPath(file));
 }
 
 }  // namespace telvanor

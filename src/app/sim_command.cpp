@@ -76,8 +76,8 @@ Number ParseNumber(std::string_view text, std::string_view option, Number lowest
     const std::optional<Number> value = ParseWholeNumber<Number>(text);
     if (!value || *value < lowest || *value > highest) {
         std::ostringstream reason;
-        reason << option << " takes a whole number from " << lowest << " to " << highest
-               << ", not '" << text << "'";
+        reason << EchoText(option) << " takes a whole number from " << lowest << " to " << highest
+               << ", not '" << EchoText(text) << "'";
         throw BadArgument{reason.str()};
     }
     return *value;
@@ -86,7 +86,7 @@ Number ParseNumber(std::string_view text, std::string_view option, Number lowest
 std::pair<std::string, std::int32_t> ParsePref(std::string_view text) {
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos || equals == 0) {
-        throw BadArgument{"--pref takes KEY=INT, not '" + std::string(text) + "'"};
+        throw BadArgument{"--pref takes KEY=INT, not '" + EchoText(text) + "'"};
     }
     return {std::string(text.substr(0, equals)),
             ParseNumber<std::int32_t>(text.substr(equals + 1),
@@ -98,7 +98,7 @@ std::pair<std::string, std::int32_t> ParsePref(std::string_view text) {
 void ParseScreen(std::string_view text, SimOptions& options) {
     const std::size_t x = text.find('x');
     if (x == std::string_view::npos) {
-        throw BadArgument{"--screen takes WIDTHxHEIGHT in pixels, not '" + std::string(text) + "'"};
+        throw BadArgument{"--screen takes WIDTHxHEIGHT in pixels, not '" + EchoText(text) + "'"};
     }
     options.screenWidth =
         ParseNumber<int>(text.substr(0, x), "--screen's width", 1, MAX_SCREEN_PIXELS);
@@ -236,14 +236,15 @@ int RunSim(std::span<const std::string_view> args, std::ostream& out, std::ostre
         }
         return RunSimScript(session, script, out, err);
     } catch (const StorageError& error) {
-        err << "telvanor sim: " << error.what() << '\n';
+        err << "telvanor sim: " << EchoMessage(error.what()) << '\n';
         return SIM_EXIT_FAILED;
     } catch (const std::filesystem::filesystem_error& error) {
-        err << "telvanor sim: " << error.what() << '\n';
+        err << "telvanor sim: " << EchoMessage(error.what()) << '\n';
         return SIM_EXIT_FAILED;
     } catch (const std::exception& error) {
         // A fault of the game itself: say so rather than end on an uncaught exception.
-        err << "telvanor sim: the game stopped with an error: " << error.what() << '\n';
+        err << "telvanor sim: the game stopped with an error: " << EchoMessage(error.what())
+            << '\n';
         return SIM_EXIT_FAILED;
     }
 }

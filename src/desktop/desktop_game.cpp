@@ -22,6 +22,7 @@
 #include "desktop/sdl_text.h"
 #include "gl/gl_renderer.h"
 #include "levels/floors_file.h"
+#include "platform/echo_text.h"
 #include "platform/game_object.h"
 #include "platform/platform.h"
 #include "platform/random.h"
@@ -185,7 +186,7 @@ double FramePeriod(SDL_Window* window) {
 // the player sees why in a message box and on standard error.
 int StopOnError(SDL_Window* window, std::string_view what, std::ostream& err) {
     const std::string message = "The game has to close: " + std::string(what);
-    err << "telvanor: " << what << '\n';
+    err << "telvanor: " << EchoMessage(what) << '\n';
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Telvanor", message.c_str(), window);
     return 1;
 }
@@ -206,14 +207,14 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
         services = std::make_unique<DesktopServices>(
             DesktopServiceOptions{DefaultDatabaseFile(), options.collectorAddress}, err);
     } catch (const std::exception& e) {
-        err << "telvanor: cannot open the progress file: " << e.what() << '\n';
+        err << "telvanor: cannot open the progress file: " << EchoMessage(e.what()) << '\n';
         return 1;
     }
     Game game(options, *services, err, VerboseLog(options));
     try {
         game.MakeRenderer();
     } catch (const std::exception& e) {
-        err << "telvanor: " << e.what() << '\n';
+        err << "telvanor: " << EchoMessage(e.what()) << '\n';
         return 1;
     }
     if (!game.Build(err)) {

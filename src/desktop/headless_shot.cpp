@@ -71,8 +71,15 @@ bool SavePicture(const DesktopOptions& options, const render::SceneLooks& looks,
     const std::filesystem::path& file = *options.screenshot;
     if (const std::optional<std::string> problem = WritePng(
             file, options.width, options.height, ReadWindow(options.width, options.height))) {
-        err << "telvanor play: cannot write " << file.string() << ": " << *problem << '\n';
+        err << "telvanor play: cannot write " << EchoPath(file) << ": " << *problem << '\n';
         return false;
+    }
+    // A picture written into a pipe or a device (/dev/stdout) has no folder of its own to put
+    // files beside it in.
+    std::error_code noStatus;
+    if (std::filesystem::symlink_status(file, noStatus).type() !=
+        std::filesystem::file_type::regular) {
+        return true;
     }
     // Beside the picture: where each window's centre is in it and which look it has...
     std::ostringstream probes;
@@ -99,7 +106,7 @@ bool SavePicture(const DesktopOptions& options, const render::SceneLooks& looks,
         std::filesystem::path beside = file;
         beside += suffix;
         if (const std::optional<std::string> problem = WriteFileReplacing(beside, text)) {
-            err << "telvanor play: cannot write " << beside.string() << ": " << *problem << '\n';
+            err << "telvanor play: cannot write " << EchoPath(beside) << ": " << *problem << '\n';
             return false;
         }
     }
@@ -172,7 +179,7 @@ int RunScreenshot(const DesktopOptions& options, std::ostream& out, std::ostream
     try {
         renderer = std::make_unique<GlRenderer>(std::make_unique<SdlTextRasteriser>());
     } catch (const std::exception& e) {
-        err << "telvanor: " << e.what() << '\n';
+        err << "telvanor: " << EchoMessage(e.what()) << '\n';
         return SIM_EXIT_FAILED;
     }
 
@@ -212,7 +219,7 @@ int RunScreenshot(const DesktopOptions& options, std::ostream& out, std::ostream
         out << "saved " << options.screenshot->string() << " after " << session.FramesRun()
             << " frames\n";
     } catch (const std::exception& e) {
-        err << "telvanor play: the game stopped with an error: " << e.what() << '\n';
+        err << "telvanor play: the game stopped with an error: " << EchoMessage(e.what()) << '\n';
         return SIM_EXIT_FAILED;
     }
     return SIM_EXIT_OK;

@@ -60,8 +60,8 @@ std::optional<std::string> WritePng(const std::filesystem::path& file, int width
     PutChunk(out, "IDAT", packed);
     PutChunk(out, "IEND", {});
 
-    return WriteFileReplacing(
-        file, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
+    return WriteUserOutput(file,
+                           std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
 }
 
 }  // namespace telvanor

@@ -271,7 +271,7 @@ FloorsFile LoadGameFloors(const std::filesystem::path& shipped,
             }
         }
         if (!missing.empty()) {
-            game.errors.push_back(shipped.string() + ": " + std::to_string(missing.size()) +
+            game.errors.push_back(EchoPath(shipped) + ": " + std::to_string(missing.size()) +
                                   " floors are missing, the first is floor " +
                                   std::to_string(missing.front()) +
                                   "; the game's own floors file must hold every floor");

@@ -40,11 +40,11 @@ Result ParseDataFile(const std::filesystem::path& path, std::string_view kind, P
     UserFile file = ReadUserFile(path, MAX_FLOORS_OR_WAYS_BYTES);
     if (!file.text) {
         Result result;
-        result.errors.push_back(path.string() + ": cannot read the " + std::string(kind) + " file" +
-                                (file.missing ? "" : " (" + file.problem + ")"));
+        result.errors.push_back(EchoPath(path) + ": cannot read the " + std::string(kind) +
+                                " file" + (file.missing ? "" : " (" + file.problem + ")"));
         return result;
     }
-    return parse(*file.text, path.string());
+    return parse(*file.text, EchoPath(path));
 }
 
 }  // namespace telvanor

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/echo_text.h"
 #include "platform/replacing_file.h"
 
 // Reading the files a player or designer names (settings, scripts, floors and ways files) and
@@ -39,14 +40,6 @@ UserFile ReadUserStream(std::istream& in, std::uintmax_t limit);
 
 // "1 MiB", "16 MiB", "512 bytes": a limit in words.
 std::string SizeInWords(std::uintmax_t bytes);
-
-// The longest part of a line a message repeats.
-inline constexpr std::size_t MAX_ECHOED_CHARACTERS = 80;
-
-// Text taken from a file or an argument, ready to go into a message: control characters (ESC,
-// NUL, ...) written as \e, \0, \xNN, and cut after 80 characters with "..." so a huge line
-// gives a short message (`limit` characters for text that is not one line of a file).
-std::string EchoText(std::string_view text, std::size_t limit = MAX_ECHOED_CHARACTERS);
 
 // The most problems a command lists before it says how many more there are.
 inline constexpr std::size_t MAX_LISTED_PROBLEMS = 20;

@@ -29,4 +29,15 @@ class Descriptor {
 std::optional<std::string> WriteFileReplacing(const std::filesystem::path& target,
                                               std::string_view bytes);
 
+// Writes `bytes` to the output a user named: a regular file, a name where nothing is yet, or a
+// link to a file goes through WriteFileReplacing (the link is replaced, never followed); a
+// pipe or a character device, named directly or through a link (a FIFO, /dev/null,
+// /dev/stdout, /dev/fd/1), is written into as a shell's redirection would, and so is a link
+// under /dev or /proc to a regular file (/dev/stdout redirected to a file), which is never
+// replaced; anything
+// else (a folder, a socket, a block device) is refused with why. Returns why it failed, or
+// nothing.
+std::optional<std::string> WriteUserOutput(const std::filesystem::path& target,
+                                           std::string_view bytes);
+
 }  // namespace telvanor

@@ -294,7 +294,7 @@ std::optional<std::string> ReadSimScriptSource(std::string_view source, std::str
                                   : ReadUserFile(std::string(source), MAX_SETTINGS_OR_SCRIPT_BYTES);
     if (!file.text) {
         err << command << ": cannot read the script "
-            << (source == "-" ? std::string("from standard input") : std::string(source)) << " ("
+            << (source == "-" ? std::string("from standard input") : EchoPath(source)) << " ("
             << file.problem << ")\n";
         return std::nullopt;
     }
@@ -302,7 +302,7 @@ std::optional<std::string> ReadSimScriptSource(std::string_view source, std::str
 }
 
 std::string SimScriptName(std::string_view source) {
-    return source == "-" ? "standard input" : std::string(source);
+    return source == "-" ? "standard input" : EchoPath(source);
 }
 
 }  // namespace telvanor

@@ -1,6 +1,9 @@
 // The command's files as a user meets them: what it reads must be a small regular file, what it
 // writes arrives whole or the command says it failed, and its messages are safe to print.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -147,6 +150,95 @@ TEST_F(FileIo, OutReplacesTheFileWholeAndNotWhatALinkPointsAt) {
     EXPECT_EQ(Run({"levels", "ways", floors.string(), "--out", (folder_ / "no" / "x").string()}),
               1);
     EXPECT_NE(err_.str().find("telvanor levels: cannot write"), std::string::npos);
+}
+
+// --out at something that is not a regular file: a pipe or a device is written into and stays
+// what it is (as root, /dev/null once became a 22 KB file); anything else is refused.
+TEST_F(FileIo, OutAtAPipeOrADeviceWritesIntoItAndNeverReplacesIt) {
+    const fs::path floors = folder_ / "two.txt";
+    std::ofstream(floors) << "floor 1\nooo\nxxo\nooo\n\nfloor 4\n....\noooo\nooo.\n";
+    const std::vector<std::string> ways = {"levels", "ways", floors.string(), "--out"};
+    auto with = [&](const std::string& target) {
+        std::vector<std::string> args = ways;
+        args.push_back(target);
+        return args;
+    };
+    // A device node of the test's own, the system's null device (as root; otherwise
+    // /dev/null itself): a fault here never turns the machine's /dev/null into a file.
+    fs::path null = folder_ / "null";
+    if (::mknod(null.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+        null = "/dev/null";
+    }
+    ASSERT_EQ(Run(with(null.string())), 0) << err_.str();
+    EXPECT_EQ(fs::symlink_status(null).type(), fs::file_type::character);
+
+    const fs::path fifo = folder_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Opened for reading first, without waiting for a writer, so that the command's write finds
+    // a reader and a FIFO the command replaced fails the test instead of hanging it.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int status = Run(with(fifo.string()));
+    std::string read;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) {
+        read.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(reader);
+    EXPECT_EQ(status, 0) << err_.str();
+    EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
+    EXPECT_GT(read.size(), 100U);
+    EXPECT_NE(read.find("floor 4"), std::string::npos) << read;
+
+    // Standard output redirected to a file, named as /dev/fd/1 (as /dev/stdout): written into.
+    const fs::path redirected = folder_ / "stdout.txt";
+    std::ofstream{redirected};
+    std::string err;
+    EXPECT_EQ(Spawn(with("/dev/fd/1"), redirected.string(), err), 0) << err;
+    EXPECT_EQ(fs::file_size(redirected), read.size());
+
+    const fs::path folder = folder_ / "a_folder";
+    fs::create_directory(folder);
+    EXPECT_EQ(Run(with(folder.string())), 1);
+    EXPECT_NE(err_.str().find("it is a folder, not a file"), std::string::npos) << err_.str();
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
+// Arguments and paths that carry terminal escapes are echoed escaped, as a file's text is.
+TEST_F(FileIo, EscapesInArgumentsAndPathsNeverReachTheTerminal) {
+    const std::string clear = "\x1b[2J";
+    const std::string title = "\x1b]0;owned\x07";
+    const std::string missing = (folder_ / ("no" + clear)).string();
+    const fs::path floors = folder_ / "one.txt";
+    std::ofstream(floors) << "floor 1\nooo\nxxo\nooo\n";
+    const std::vector<std::vector<std::string>> cases = {
+        {"sim", "--seed", "1" + clear},
+        {"sim", "--pref", "currentFloor=" + clear},
+        {"sim", "--screen", clear},
+        {"sim", "--script", missing + ".sim"},
+        {"sim", "--data-dir", "/proc/" + clear + "/x"},
+        {"--" + clear},
+        {"frobnicate" + title},
+        {"levels", "solve", clear},
+        {"levels", "check", missing},
+        {"levels", "solve", "1", "--floors", missing},
+        {"levels", "ways", floors.string(), "--out", missing + "/x"},
+        {"play", "--size", clear},
+        {"play", "--floor", title},
+        {"play", "--screenshot", missing + "/a.png", "--script", missing},
+        {"--config", missing},
+        {"analytics", "status", "--database", missing},
+        {"notify", "--deliver", clear},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(args.front() + " " + args.back().substr(0, 40));
+        EXPECT_NE(Run(args), 0);
+        const std::string err = err_.str();
+        EXPECT_FALSE(err.empty());
+        EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+        EXPECT_EQ(err.find('\x07'), std::string::npos) << err;
+        EXPECT_NE(err.find("\\e"), std::string::npos) << err;
+    }
 }
 
 }  // namespace

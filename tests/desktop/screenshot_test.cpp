@@ -3,6 +3,8 @@
 // sampling pixels where the sky, the building, the buttons, the windows and the dialog must be.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <array>
 #include <sstream>
@@ -76,6 +78,27 @@ TEST_F(ScreenshotTest, ThePictureAndItsProbesReplaceLinksPlantedThere) {
     EXPECT_FALSE(std::filesystem::is_symlink(shot));
     EXPECT_FALSE(std::filesystem::is_symlink(dir / "shot.png.windows"));
     EXPECT_EQ(ReadText(victim), "keep me");
+}
+
+// A picture to a device is written into it: the device stays one, and nothing is put beside it
+// (as root the null device and a file beside it in /dev would otherwise be made files).
+TEST_F(ScreenshotTest, APictureToADeviceLeavesTheDeviceAndNothingBesideIt) {
+    // A node of the test's own for the null device where it may make one (as root), so that a
+    // fault never replaces the machine's /dev/null; elsewhere /dev/null, which it cannot.
+    std::filesystem::path null = dir / "null";
+    if (::mknod(null.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+        null = "/dev/null";
+    }
+    const int status = telvanor::test::RunGame(
+        {"play", "--screenshot", null.string(), "--size", "270x480", "--seconds", "1"},
+        dir / "err.txt");
+    EXPECT_EQ(status, 0) << ReadText(dir / "err.txt");
+    EXPECT_EQ(std::filesystem::symlink_status(null).type(), std::filesystem::file_type::character);
+    for (const char* beside : {".windows", ".cleaner"}) {
+        std::filesystem::path probes = null;
+        probes += beside;
+        EXPECT_FALSE(std::filesystem::exists(probes)) << probes;
+    }
 }
 
 TEST_F(ScreenshotTest, FloorShowsCleanAndDirtyWindowsApart) {
