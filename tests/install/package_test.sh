@@ -117,9 +117,10 @@ fi
 echo "-- lintian --pedantic"
 changes=$(echo "$a"/telvanor_"${version}"_*.changes)
 status=0
-lintian --pedantic --display-info --fail-on error,warning "$changes" >"$work/lintian.txt" 2>&1 ||
-    status=$?
+timeout 600 lintian --pedantic --display-info --fail-on error,warning "$changes" \
+    >"$work/lintian.txt" 2>&1 || status=$?
 grep -v 'running with root privileges' "$work/lintian.txt" || true
+[ "$status" -ne 124 ] || fail "lintian did not finish within 10 minutes"
 [ "$status" -eq 0 ] || fail "lintian found errors or warnings"
 echo "lintian: no error, no warning"
 
@@ -205,6 +206,9 @@ printf '#!/bin/sh\necho "$*" >>%q\n' "$work/systemctl.log" >"$fake"
 chmod +x "$fake"
 with_systemd=(unshare --mount --propagation private sh -c
     'mount --bind "$0" /usr/bin/systemctl && exec "$@"' "$fake")
+if ! "${with_systemd[@]}" true 2>"$work/unshare.log"; then
+    fail "the stand-in for systemctl needs root and a mount namespace: $(cat "$work/unshare.log")"
+fi
 # A unit an older version of the game left, of a reminder no longer on the schedule, set to
 # start a game at another path: the game removes it when it starts.
 mkdir -p "$units"
