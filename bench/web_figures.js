@@ -116,10 +116,14 @@ async function busyShare(browser, address) {
                       userAgent: await browser.userAgent()});
   await firstFrame(page, address);
   await sleep(4000);
-  const play = await page.evaluate(function () { return window.telvanor.dump().buttons.playBtn; });
-  // The 9:16 view across the width, in the middle of the height.
+  // Play where it is drawn (it keeps to the screen's bottom): the 9:16 view across the width,
+  // in the middle of the height.
+  const play = await page.evaluate(function () {
+    const button = window.telvanor.dump().buttons.playBtn;
+    return button.at ? button.at.y : button.y;  // a page before `at` lays Play out in 9:16
+  });
   const scale = 390 / 1080;
-  const y = (844 - 1920 * scale) / 2 + (960 - play.y) * scale;
+  const y = 844 / 2 - play * scale;
   await page.touchscreen.touchStart(195, y);
   await sleep(60);
   await page.touchscreen.touchEnd();
@@ -169,8 +173,11 @@ async function main() {
   await firstFrame(page, address);
   await sleep(4000);  // the camera's flight to the first building
   const home = await frameTimes(page);
-  const play = await page.evaluate(function () { return window.telvanor.dump().buttons.playBtn.y; });
-  const y = VIEW.height - (play + 960) * VIEW.width / 1080;
+  const play = await page.evaluate(function () {
+    const button = window.telvanor.dump().buttons.playBtn;
+    return button.at ? button.at.y : button.y;
+  });
+  const y = VIEW.height / 2 - play * VIEW.width / 1080;
   await page.touchscreen.touchStart(VIEW.width / 2, y);
   await sleep(60);
   await page.touchscreen.touchEnd();

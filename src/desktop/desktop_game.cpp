@@ -90,6 +90,8 @@ class Game {
         SDL_GetWindowSize(window, &windowWidth, nullptr);
         input_.SetView(view,
                        static_cast<float>(width) / static_cast<float>(std::max(windowWidth, 1)));
+        // The canvas's controls keep to the window's edges (a desktop has no safe area).
+        scene_.canvas->GetComponent<Canvas>()->edges = render::CanvasEdgesIn(width, height);
         runtime_.RunFrame(time);
         if (!draw) {
             presenting_.Forget();

@@ -191,6 +191,7 @@ int RunScreenshot(const DesktopOptions& options, std::ostream& out, std::ostream
     const render::PixelRect view = render::ViewIn(options.width, options.height);
     sim.screenWidth = view.width;
     sim.screenHeight = view.height;
+    sim.canvasEdges = render::CanvasEdgesIn(options.width, options.height);
     if (options.floor) {
         sim.prefs = {{"currentFloor", *options.floor},
                      {"currentBuilding", catalogue::BuildingOfFloor(*options.floor)}};

@@ -117,6 +117,7 @@ GlRenderer::GlRenderer(std::unique_ptr<TextRasteriser> text) : text_(std::move(t
         ui.fill = at("uFill");
         ui.pixel = at("uPixel");
         ui.texture = at("uTexture");
+        ui.screen = at("uScreen");
     }
 
     const std::vector<float> cube = CubeVertices();
@@ -170,9 +171,8 @@ GlRenderer::~GlRenderer() {
 
 void GlRenderer::Draw(const render::Frame& frame) {
     ++frame_;
-    const render::PixelRect& view = frame.view;
     // The sky and the scene fill the whole drawable area, the scene seen wider (or taller)
-    // than the 9:16 view with the same vertical field of view; the canvas stays in the view.
+    // than the 9:16 view with the same vertical field of view.
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, frame.drawableWidth, frame.drawableHeight);
     glClearColor(frame.sky.r, frame.sky.g, frame.sky.b, 1.0f);
@@ -180,11 +180,8 @@ void GlRenderer::Draw(const render::Frame& frame) {
     if (frame.hasScene) {
         DrawBoxes(frame);
     }
-    // GL counts the view from the bottom of the drawable area.
-    const int bottom = frame.drawableHeight - view.y - view.height;
-    glViewport(view.x, bottom, view.width, view.height);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(view.x, bottom, view.width, view.height);
+    // The canvas is laid out on the 9:16 view and reaches the whole drawable area, so that the
+    // elements that keep to the screen's edges are drawn where they stand.
     if (frame.hasCanvas) {
         DrawCanvas(frame);
     }
@@ -272,6 +269,13 @@ void GlRenderer::DrawCanvas(const render::Frame& frame) {
     glBindVertexArray(quadVao_);
     const float pixelsPerUnit = static_cast<float>(frame.view.width) / render::CANVAS_UNITS_WIDE;
     uiPixel_ = render::CANVAS_UNITS_WIDE / static_cast<float>(frame.view.width);
+    const glm::vec2 drawable(static_cast<float>(frame.drawableWidth),
+                             static_cast<float>(frame.drawableHeight));
+    const glm::vec2 viewCentre(
+        static_cast<float>(frame.view.x) + static_cast<float>(frame.view.width) * 0.5f,
+        static_cast<float>(frame.view.y) + static_cast<float>(frame.view.height) * 0.5f);
+    const glm::vec2 shift = (drawable * 0.5f - viewCentre) * uiPixel_;
+    uiScreen_ = {shift.x, -shift.y, drawable * 0.5f * uiPixel_};
     uiInUse_ = 0;
     for (const render::CanvasItem& item : frame.canvas) {
         if (item.shape != render::Shape::Label) {
@@ -295,6 +299,7 @@ void GlRenderer::DrawItem(const render::CanvasItem& item, GLuint texture) {
         glUseProgram(ui.program);
         glUniform1f(ui.pixel, uiPixel_);
         glUniform1i(ui.texture, 0);
+        glUniform4fv(ui.screen, 1, glm::value_ptr(uiScreen_));
     }
     glUniform2fv(ui.centre, 1, glm::value_ptr(item.centre));
     glUniform2fv(ui.half, 1, glm::value_ptr(item.half));

@@ -73,12 +73,13 @@ class GlRenderer {
     };
     struct UiProgram {
         GLuint program = 0;
-        GLint centre, half, color, radius, fill, pixel, texture;
+        GLint centre, half, color, radius, fill, pixel, texture, screen;
     };
     std::array<MeshProgram, 2 + render::DIRT_LOOKS> meshPrograms_{};
     std::array<UiProgram, static_cast<std::size_t>(render::Shape::Star) + 1> uiPrograms_{};
-    float uiPixel_ = 1.0f;  // canvas units a pixel
-    GLuint uiInUse_ = 0;    // the canvas program in use in this frame, 0 before the first
+    float uiPixel_ = 1.0f;                            // canvas units a pixel
+    glm::vec4 uiScreen_{0.0f, 0.0f, 540.0f, 960.0f};  // the drawable area in canvas units
+    GLuint uiInUse_ = 0;  // the canvas program in use in this frame, 0 before the first
     GLuint boxVao_ = 0;
     GLuint boxVbo_ = 0;
     GLuint instanceVbo_ = 0;

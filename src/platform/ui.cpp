@@ -8,18 +8,61 @@
 
 namespace telvanor {
 
+CanvasEdges CanvasEdgesAround(int viewX, int viewY, int viewWidth, int viewHeight,
+                              int drawableWidth, int drawableHeight, const SafeInsets& safe) {
+    const float perPixel = CANVAS_WIDTH / static_cast<float>(std::max(viewWidth, 1));
+    const float centreX = static_cast<float>(viewX) + static_cast<float>(viewWidth) * 0.5f;
+    const float centreY = static_cast<float>(viewY) + static_cast<float>(viewHeight) * 0.5f;
+    return {(centreX - safe.left) * perPixel,
+            (static_cast<float>(drawableWidth) - safe.right - centreX) * perPixel,
+            (centreY - safe.top) * perPixel,
+            (static_cast<float>(drawableHeight) - safe.bottom - centreY) * perPixel};
+}
+
+glm::vec2 EdgeAnchor::Offset(const CanvasEdges& edges) const {
+    glm::vec2 offset(0.0f);
+    if (horizontal == Horizontal::Left) {
+        offset.x = CANVAS_WIDTH * 0.5f - edges.left;
+    } else if (horizontal == Horizontal::Right) {
+        offset.x = edges.right - CANVAS_WIDTH * 0.5f;
+    }
+    if (vertical == Vertical::Top) {
+        offset.y = edges.top - CANVAS_HEIGHT * 0.5f;
+    } else if (vertical == Vertical::Bottom) {
+        offset.y = CANVAS_HEIGHT * 0.5f - edges.bottom;
+    }
+    return offset;
+}
+
 CanvasPlacement PlaceOnCanvas(const GameObject& object) {
     // Walk up to the canvas, composing each parent's translation and scale. UI elements are
-    // not turned, so rotation is left out.
+    // not turned, so rotation is left out. An element that keeps to the screen's edges moves
+    // with them (anchored elements are the canvas's children: nothing above them scales).
     glm::vec2 position(0.0f);
     glm::vec2 scale(1.0f);
-    for (const GameObject* o = &object; o != nullptr && o->GetComponent<Canvas>() == nullptr;
-         o = o->Parent()) {
+    const EdgeAnchor* anchor = nullptr;
+    const GameObject* o = &object;
+    for (; o != nullptr && o->GetComponent<Canvas>() == nullptr; o = o->Parent()) {
         const Transform& t = o->GetTransform();
         position = glm::vec2(t.LocalPosition()) + position * glm::vec2(t.LocalScale());
         scale *= glm::vec2(t.LocalScale());
+        if (const EdgeAnchor* a = o->GetComponent<EdgeAnchor>()) {
+            anchor = a;
+        }
+    }
+    if (anchor != nullptr && o != nullptr) {
+        position += anchor->Offset(o->GetComponent<Canvas>()->edges);
     }
     return {position, scale};
+}
+
+const Canvas* CanvasOf(const GameObject& object) {
+    for (const GameObject* o = &object; o != nullptr; o = o->Parent()) {
+        if (const Canvas* canvas = o->GetComponent<Canvas>()) {
+            return canvas;
+        }
+    }
+    return nullptr;
 }
 
 bool CanvasRectContains(const GameObject& object, glm::vec2 size, glm::vec2 canvasPoint) {
@@ -37,7 +80,9 @@ bool PressTappable(const std::map<std::string, GameObject*>& buttons,
             continue;
         }
         const glm::vec2 at = PlaceOnCanvas(*it->second).position;
-        if (std::abs(at.x) > CANVAS_WIDTH * 0.5f || std::abs(at.y) > CANVAS_HEIGHT * 0.5f) {
+        const Canvas* canvas = CanvasOf(*it->second);
+        const CanvasEdges edges = canvas != nullptr ? canvas->edges : CanvasEdges{};
+        if (at.x < -edges.left || at.x > edges.right || at.y < -edges.bottom || at.y > edges.top) {
             continue;  // off the screen, sliding in or out
         }
         Button* button = it->second->GetComponent<Button>();

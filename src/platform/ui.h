@@ -23,8 +23,51 @@ class Scene;
 inline constexpr float CANVAS_WIDTH = 1080.0f;
 inline constexpr float CANVAS_HEIGHT = 1920.0f;
 
-// Marks the root object of the interface.
-class Canvas final : public CopyableComponent<Canvas> {};
+// How far the screen reaches from the centre of the 9:16 view, in canvas units, on each side,
+// within the screen's safe area (clear of notches, rounded corners and a home indicator). A
+// screen of exactly 9:16 with no insets reaches half the canvas each way; a taller phone
+// reaches further up and down, a wider window further to the sides.
+struct CanvasEdges {
+    float left = CANVAS_WIDTH * 0.5f;
+    float right = CANVAS_WIDTH * 0.5f;
+    float top = CANVAS_HEIGHT * 0.5f;
+    float bottom = CANVAS_HEIGHT * 0.5f;
+};
+
+// Pixels of a drawable area that the screen's safe area leaves out on each side (a notch,
+// rounded corners, a home indicator); none on a desktop.
+struct SafeInsets {
+    float left = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+    float bottom = 0.0f;
+};
+
+// The edges of a drawable area of drawableWidth x drawableHeight pixels, within its safe area,
+// around the canvas's 9:16 view at viewX, viewY (pixels from the area's top-left corner) of
+// viewWidth x viewHeight pixels.
+CanvasEdges CanvasEdgesAround(int viewX, int viewY, int viewWidth, int viewHeight,
+                              int drawableWidth, int drawableHeight, const SafeInsets& safe = {});
+
+// Marks the root object of the interface; the frontend tells it where the screen's edges are.
+class Canvas final : public CopyableComponent<Canvas> {
+  public:
+    CanvasEdges edges;
+};
+
+// An element of the canvas that keeps to screen edges: laid out for the 9:16 view, it moves
+// with the edges it names as far as they lie beyond the view's (or within it, for a safe
+// area that reaches into the view). Only for the canvas's own children.
+class EdgeAnchor final : public CopyableComponent<EdgeAnchor> {
+  public:
+    enum class Horizontal { Centre, Left, Right };
+    enum class Vertical { Centre, Top, Bottom };
+    Horizontal horizontal = Horizontal::Centre;
+    Vertical vertical = Vertical::Centre;
+
+    // How far the element moves for these edges, in canvas units.
+    glm::vec2 Offset(const CanvasEdges& edges) const;
+};
 
 // A picture: a sprite name the frontend draws, a tint, and a fill fraction from 0 to 1 that
 // shows that share of the picture from the left (the progress bar).
@@ -69,6 +112,9 @@ struct CanvasPlacement {
 };
 CanvasPlacement PlaceOnCanvas(const GameObject& object);
 
+// The canvas an object is drawn on (its nearest ancestor with a Canvas), or nullptr.
+const Canvas* CanvasOf(const GameObject& object);
+
 // Whether a point of the canvas lies inside the object's rectangle of the given size.
 bool CanvasRectContains(const GameObject& object, glm::vec2 size, glm::vec2 canvasPoint);
 
@@ -77,8 +123,8 @@ bool CanvasRectContains(const GameObject& object, glm::vec2 size, glm::vec2 canv
 GameObject* ButtonObjectAt(const GameObject& canvas, glm::vec2 canvasPoint);
 
 // Presses the first of the named buttons that a player could tap now (active, interactable,
-// its centre on the canvas, which the screen shows whole), as a key or a controller's button
-// does; false when none is.
+// its centre within the screen's edges), as a key or a controller's button does; false when
+// none is.
 bool PressTappable(const std::map<std::string, GameObject*>& buttons,
                    std::initializer_list<std::string_view> names);
 

@@ -179,6 +179,12 @@ PixelRect ViewIn(int drawableWidth, int drawableHeight) {
     return {(drawableWidth - w) / 2, (drawableHeight - h) / 2, std::max(w, 1), std::max(h, 1)};
 }
 
+CanvasEdges CanvasEdgesIn(int drawableWidth, int drawableHeight, const SafeInsets& safe) {
+    const PixelRect view = ViewIn(drawableWidth, drawableHeight);
+    return CanvasEdgesAround(view.x, view.y, view.width, view.height, drawableWidth, drawableHeight,
+                             safe);
+}
+
 const Frame& SceneLooks::Compose(Runtime& runtime, const GameObject* camera,
                                  const GameObject* canvas, int drawableWidth, int drawableHeight) {
     frame_.drawableWidth = drawableWidth;

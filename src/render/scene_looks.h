@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui.h"
 #include "render/frame.h"
 
 namespace telvanor {
@@ -17,6 +18,8 @@ namespace render {
 
 // The letterboxed 9:16 view inside a drawable area of this size.
 PixelRect ViewIn(int drawableWidth, int drawableHeight);
+
+CanvasEdges CanvasEdgesIn(int drawableWidth, int drawableHeight, const SafeInsets& safe = {});
 
 // The game's looks: what the scene shows through the main camera and on the canvas, as a
 // frame for a backend to draw. The sky; every visible mesh as lit boxes shaped by the mesh's

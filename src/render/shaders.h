@@ -83,16 +83,19 @@ void main() {
 // rectangle, 1 texture, 2 circle, 3 play triangle, 4 speaker with waves, 5 speaker struck
 // through, 6 phone with vibration marks, 7 phone struck through, 8 arrow back, 9 three stars,
 // 10 a pointing hand, 11 one star.
+// uScreen: where the drawable area's centre lies from the 9:16 view's (xy) and its half size
+// (zw), in canvas units: the canvas reaches the screen's edges.
 inline constexpr const char* UI_VERTEX = R"(layout(location = 0) in vec2 aPos;
 uniform vec2 uCentre;
 uniform vec2 uHalf;
+uniform vec4 uScreen;
 out vec2 vLocal;
 out vec2 vUv;
 void main() {
     vLocal = aPos * uHalf;
     vUv = vec2(aPos.x + 1.0, 1.0 - aPos.y) * 0.5;
     vec2 canvas = uCentre + vLocal;
-    gl_Position = vec4(canvas / vec2(540.0, 960.0), 0.0, 1.0);
+    gl_Position = vec4((canvas - uScreen.xy) / uScreen.zw, 0.0, 1.0);
 }
 )";
 

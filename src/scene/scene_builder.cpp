@@ -80,6 +80,9 @@ class Builder {
     GameObject& UiButton(std::string_view name, glm::vec2 position, glm::vec2 size,
                          std::string_view sprite, std::function<void()> onClick);
     GameObject& Effect(std::string_view name, GameObject* parent, glm::vec3 position);
+    // The object keeps to these screen edges (a child of the canvas).
+    static void Anchor(GameObject& object, EdgeAnchor::Horizontal horizontal,
+                       EdgeAnchor::Vertical vertical);
 
     Scene& scene_;
     const std::map<int, FloorLayout>& floors_;
@@ -332,6 +335,13 @@ GameObject& Builder::UiButton(std::string_view name, glm::vec2 position, glm::ve
     return object;
 }
 
+void Builder::Anchor(GameObject& object, EdgeAnchor::Horizontal horizontal,
+                     EdgeAnchor::Vertical vertical) {
+    EdgeAnchor& anchor = object.AddComponent<EdgeAnchor>();
+    anchor.horizontal = horizontal;
+    anchor.vertical = vertical;
+}
+
 GameObject& Builder::Effect(std::string_view name, GameObject* parent, glm::vec3 position) {
     GameObject& object = Create(name, parent != nullptr ? parent : out_.canvas);
     object.GetTransform().SetLocalPosition(position);
@@ -364,6 +374,14 @@ void Builder::BuildCanvas() {
     UiText("privacyLabel", &privacyPanel, {0, 0}, {240, 52}, "Privacy Policy", 30);
     buttons.backBtn = &UiButton(names::BACK_BUTTON, {-430, 1200}, {150, 110}, sprites::BUTTON_BACK,
                                 [&buttons] { buttons.OnBackPressed(); });
+    // The screen's controls keep to its edges on a screen of another shape than 9:16: Back
+    // to the top-left corner, the bar to the top, Play, the switches and the link to the
+    // bottom.
+    Anchor(*buttons.backBtn, EdgeAnchor::Horizontal::Left, EdgeAnchor::Vertical::Top);
+    for (GameObject* bottom :
+         {buttons.playBtn, buttons.vibratoBtn, buttons.soundBtn, buttons.privacyBtn}) {
+        Anchor(*bottom, EdgeAnchor::Horizontal::Centre, EdgeAnchor::Vertical::Bottom);
+    }
     buttons.yesVibrato = sprites::VIBRATION_ON;
     buttons.noVibrato = sprites::VIBRATION_OFF;
     buttons.yesSound = sprites::SOUND_ON;
@@ -372,6 +390,7 @@ void Builder::BuildCanvas() {
     // The progress bar through the building; the marker rides from -200 to +200.
     GameObject& bar = Create("progressBar", &canvas);
     bar.GetTransform().SetLocalPosition({60, 800, 0});
+    Anchor(bar, EdgeAnchor::Horizontal::Centre, EdgeAnchor::Vertical::Top);
     swipe.sliderObj1 = &UiImage("sliderBack", &bar, {0, 0}, {430, 44}, sprites::BAR_BACK);
     swipe.sliderObj2 = &UiImage("sliderFill", &bar, {0, 0}, {400, 30}, sprites::BAR_FILL);
     swipe.sliderObj3 = &UiImage("sliderHead", &bar, {-200, 0}, {64, 64}, sprites::BAR_HEAD);

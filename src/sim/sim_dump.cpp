@@ -136,6 +136,13 @@ void WriteMenu(JsonLine& line, const ButtonHandler& buttons) {
         line.Key(name).BeginObject();
         line.Key("y").Number(object->GetTransform().LocalPosition().y);
         line.Key("active").Bool(Shown(object));
+        // Where it is drawn and tapped: its centre on the canvas, moved with the screen's
+        // edges it keeps to.
+        const glm::vec2 at = PlaceOnCanvas(*object).position;
+        line.Key("at").BeginObject();
+        line.Key("x").Number(at.x);
+        line.Key("y").Number(at.y);
+        line.EndObject();
         line.EndObject();
     }
     line.EndObject();

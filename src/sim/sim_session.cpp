@@ -120,6 +120,11 @@ void SimSession::Launch() {
     runtime_->SetPlatform(*platform_);
     audio_.recorded.SetGameClock(runtime_->Clock());
     game_ = BuildGameScene(runtime_->GetScene(), options_.floors);
+    // The canvas spans the screen's width, centred on it, as its touches are read.
+    game_.canvas->GetComponent<Canvas>()->edges =
+        options_.canvasEdges ? *options_.canvasEdges
+                             : CanvasEdgesAround(0, 0, options_.screenWidth, options_.screenHeight,
+                                                 options_.screenWidth, options_.screenHeight);
 }
 
 void SimSession::Close() {

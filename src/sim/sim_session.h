@@ -19,6 +19,7 @@
 #include "platform/random.h"
 #include "platform/recording_services.h"
 #include "platform/runtime.h"
+#include "platform/ui.h"
 #include "platform/wall_clock.h"
 #include "rules/slide_rule.h"
 #include "scene/scene_builder.h"
@@ -37,6 +38,9 @@ struct SimOptions {
     int fps = DEFAULT_FPS;
     int screenWidth = ScriptedInput::DEFAULT_WIDTH;
     int screenHeight = ScriptedInput::DEFAULT_HEIGHT;
+    // Where the screen's edges lie for the canvas's controls; unset: the edges of the screen
+    // above, whose width the canvas spans (as touches are read).
+    std::optional<CanvasEdges> canvasEdges;
     std::uint64_t seed = 1;
     // UTC seconds since 1970 at the start; the real time when not given.
     std::optional<std::int64_t> now;

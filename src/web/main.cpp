@@ -15,6 +15,7 @@
 #include "gl/gl_renderer.h"
 #include "platform/random.h"
 #include "platform/recording_services.h"
+#include "platform/ui.h"
 #include "platform/wall_clock.h"
 #include "render/scene_looks.h"
 #include "web/browser_storage.h"
@@ -75,6 +76,15 @@ EM_JS(void, telvanor_screen_shown, (int game), {
 // clang-format off
 EM_JS(int, telvanor_keeps_picture, (), {
     return Module["telvanorKeepPicture"] ? 1 : 0;
+});
+// clang-format on
+
+// The screen's safe area as CSS pixels the page leaves out on one side: 0 left, 1 right, 2 top,
+// 3 bottom (page.js keeps them from the CSS environment's safe-area insets).
+// clang-format off
+EM_JS(double, telvanor_safe_inset, (int side), {
+    const insets = Module["telvanorSafeArea"];
+    return insets ? insets[side] : 0;
 });
 // clang-format on
 
@@ -220,6 +230,14 @@ void Frame() {
                                        : static_cast<float>(emscripten_get_device_pixel_ratio());
     const render::PixelRect view = render::ViewIn(width, height);
     page->input.SetView({view.x, view.y, view.width, view.height}, ratio);
+    // The canvas's controls keep to the screen's edges within its safe area (page.js reads
+    // the insets, in CSS pixels).
+    const SafeInsets safe{static_cast<float>(telvanor_safe_inset(0)) * ratio,
+                          static_cast<float>(telvanor_safe_inset(1)) * ratio,
+                          static_cast<float>(telvanor_safe_inset(2)) * ratio,
+                          static_cast<float>(telvanor_safe_inset(3)) * ratio};
+    page->game.Scene().canvas->GetComponent<Canvas>()->edges =
+        render::CanvasEdgesIn(width, height, safe);
     // Game time is real time, never going back.
     const double began = emscripten_get_now() / 1000.0;
     page->lastTime = std::max(page->lastTime, began - page->start);

@@ -132,3 +132,60 @@ TEST_F(ButtonTapsTest, EachFingerTapsOnItsOwnAndHiddenOrDisabledButtonsTakeNoTap
 
 }  // namespace
 }  // namespace telvanor
+
+namespace telvanor {
+namespace {
+
+// A screen 210 units taller than 9:16 at the top and the bottom, and 40 wider on the left: a
+// button that keeps to the top-left corner is drawn, tapped and pressed where the corner takes
+// it, and no longer where the 9:16 layout put it; one left in the middle stays.
+TEST(EdgeAnchorTest, AButtonIsTappedWhereTheScreensEdgesTakeIt) {
+    Runtime runtime;
+    ScriptedInput input;
+    ButtonTaps taps;
+    std::vector<std::string> pressed;
+    GameObject& canvasObject = runtime.GetScene().Create("Canvas");
+    Canvas& canvas = canvasObject.AddComponent<Canvas>();
+    canvas.edges = {.left = 580, .right = 540, .top = 1170, .bottom = 1170};
+    auto add = [&](const char* name, glm::vec2 at) -> GameObject& {
+        GameObject& object = runtime.GetScene().Create(name, &canvasObject);
+        object.GetTransform().SetLocalPosition({at, 0.0f});
+        Button& button = object.AddComponent<Button>();
+        button.size = {150, 110};
+        button.onClick = [&pressed, name] { pressed.emplace_back(name); };
+        return object;
+    };
+    GameObject& corner = add("corner", {-430, 840});
+    EdgeAnchor& anchor = corner.AddComponent<EdgeAnchor>();
+    anchor.horizontal = EdgeAnchor::Horizontal::Left;
+    anchor.vertical = EdgeAnchor::Vertical::Top;
+    add("middle", {0, 0});
+    EXPECT_EQ(PlaceOnCanvas(corner).position, glm::vec2(-470, 1050));
+
+    // Touches as pixels of the 9:16 view (1080 x 1920), y up from its bottom edge.
+    auto tap = [&](glm::vec2 canvasPoint) {
+        const glm::vec2 pixel = canvasPoint + glm::vec2(540, 960);
+        input.AddTouch({1, TouchPhase::Began, pixel});
+        taps.Update(runtime.GetScene(), input);
+        input.EndFrame();
+        input.AddTouch({1, TouchPhase::Ended, pixel});
+        taps.Update(runtime.GetScene(), input);
+        input.EndFrame();
+    };
+    tap({-430, 840});
+    EXPECT_TRUE(pressed.empty()) << "pressed where the 9:16 layout had it";
+    tap({-470, 1050});
+    tap({0, 0});
+    EXPECT_EQ(pressed, (std::vector<std::string>{"corner", "middle"}));
+
+    // A key presses it where it stands, above the 9:16 view but within the screen; once it has
+    // slid out past the screen's top edge, not.
+    pressed.clear();
+    EXPECT_TRUE(PressTappable({{"corner", &corner}}, {"corner"}));
+    corner.GetTransform().SetLocalPosition({-430, 1200, 0});
+    EXPECT_FALSE(PressTappable({{"corner", &corner}}, {"corner"}));
+    EXPECT_EQ(pressed, std::vector<std::string>{"corner"});
+}
+
+}  // namespace
+}  // namespace telvanor

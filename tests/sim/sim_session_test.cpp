@@ -10,11 +10,13 @@
 #include "platform/component.h"
 #include "platform/game_object.h"
 #include "platform/runtime.h"
+#include "platform/ui.h"
 #include "sim/json_line.h"
 #include "sim/sim_runner.h"
 #include "sim/sim_script.h"
 #include "storage/data_location.h"
 #include "storage/sqlite_preference_store.h"
+#include "ui/button_handler.h"
 
 namespace telvanor {
 namespace {
@@ -319,6 +321,41 @@ TEST(SimSessionTest, PressRefusesAButtonThatIsHiddenNow) {
     const std::string output = RunScript("wait 1\npress next\n", &status);
     EXPECT_EQ(status, SIM_EXIT_REFUSED);
     EXPECT_EQ(output, "2: press: the next button is hidden now\n");
+}
+
+}  // namespace
+}  // namespace telvanor
+
+namespace telvanor {
+namespace {
+
+// On a phone taller than 9:16 (1080 x 2340) Back keeps to the screen's top-left corner and Play
+// to its bottom: a script's touch finds each where the dump says it is drawn, not where the
+// 9:16 layout had it.
+TEST(SimSessionTest, TouchesFindTheControlsWhereTheTallScreensEdgesTakeThem) {
+    SimOptions options = Options();
+    options.screenWidth = 1080;
+    options.screenHeight = 2340;
+    SimSession session(options);
+    session.Wait(4.0);
+    const GameScene& game = session.Game();
+    const glm::vec2 play = PlaceOnCanvas(*game.buttons->playBtn).position;
+    EXPECT_NEAR(play.y, game.buttons->playBtn->GetTransform().LocalPosition().y - 210.0f, 1e-3);
+    auto tap = [&](glm::vec2 canvasPoint) {
+        const glm::vec2 pixel = canvasPoint + glm::vec2(540, 1170);
+        session.Touch(1, TouchPhase::Began, pixel);
+        session.RunFrames(2);
+        session.Touch(1, TouchPhase::Ended, pixel);
+        session.RunFrames(2);
+    };
+    tap(play);
+    ASSERT_TRUE(session.RunUntil([] { return ButtonHandler::PlayPressed; }, 2.0));
+    session.Wait(3.0);
+    const glm::vec2 back = PlaceOnCanvas(*game.buttons->backBtn).position;
+    EXPECT_NEAR(back.y, game.buttons->backBtn->GetTransform().LocalPosition().y + 210.0f, 1e-3);
+    EXPECT_GT(back.y, 960.0f) << "Back is not above the 9:16 view";
+    tap(back);
+    EXPECT_TRUE(session.RunUntil([] { return !ButtonHandler::PlayPressed; }, 2.0));
 }
 
 }  // namespace

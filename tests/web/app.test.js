@@ -288,7 +288,7 @@ test("the system Back leaves a floor for the home screen, and the home screen fo
     await openGame(v.page);
     await v.play.tap(await v.play.playWhenShown());
     await v.play.waitFor("the game screen", function (s) { return s.screen === "game"; }, 15);
-    await v.play.buttonAt("backBtn", "game", -430);
+    await v.play.buttonAt("backBtn", "game");
     await v.page.evaluate(function () { history.back(); });
     await v.play.waitFor("the home screen after the system Back",
                          function (s) { return s.screen === "home"; }, 10);
@@ -297,6 +297,39 @@ test("the system Back leaves a floor for the home screen, and the home screen fo
     await Promise.all([v.page.waitForNavigation({timeout: 10000}),
                        v.page.evaluate(function () { history.back(); })]);
     assert.equal(v.page.url(), before);
+  } finally {
+    await v.close();
+  }
+});
+
+test("on a tall phone the controls keep to the screen's edges within its safe area, and taps follow",
+     async function () {
+  // 360 x 780 CSS pixels (9:19.5), a notch of 32 pixels and a home indicator of 20.
+  const tall = {width: 360, height: 780, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+  const insets = {top: 32, bottom: 20, left: 0, right: 0};
+  const v = await visitor();
+  try {
+    await v.page.emulate({viewport: tall, userAgent: await browser.userAgent()});
+    const client = await v.page.target().createCDPSession();
+    await client.send("Emulation.setSafeAreaInsetsOverride", {insets: insets});
+    const play = player(function () { return v.page; }, tall);
+    await openGame(v.page);
+    const playAt = await play.playWhenShown();
+    const privacy = await play.homeButton("privacyBtn");
+    // The bottom controls sit on the safe area's bottom edge as on a 9:16 screen's.
+    const scale = 360 / 1080;
+    assert.ok(Math.abs(privacy.y - (780 - 20 - (960 - 950) * scale)) < 2,
+              "the privacy link at " + privacy.y);
+    await play.tap(playAt);
+    await play.waitFor("the game screen", function (s) { return s.screen === "game"; }, 15);
+    const back = await play.buttonAt("backBtn", "game");
+    assert.ok(Math.abs(back.y - (32 + (960 - 900) * scale)) < 2, "Back at " + back.y);
+    const shots = path.join(ROOT, "build/web/shots");
+    fs.mkdirSync(shots, {recursive: true});
+    await v.page.screenshot({path: path.join(shots, "tall-floor.png")});
+    await play.tap(back);
+    await play.waitFor("the home screen after Back", function (s) { return s.screen === "home"; },
+                       10);
   } finally {
     await v.close();
   }

@@ -26,7 +26,8 @@ const profile = fs.mkdtempSync(path.join(os.tmpdir(), "telvanor-profile-"));
 let address;
 let browser;
 let page;
-const {dump, waitFor, cssOf, tap, swipe, swipeWay, waitReady, playWhenShown, homeButton} =
+const {dump, waitFor, cssOf, tap, swipe, swipeWay, waitReady, buttonAt, playWhenShown,
+       homeButton} =
     player(function () { return page; }, VIEW);
 
 async function open(query) {
@@ -139,15 +140,15 @@ test("a reload keeps the progress", async function () {
 
 test("the switches turn sound and vibration off and on; the privacy page opens in a new tab",
      async function () {
-  await tap(await homeButton("soundBtn", 170));
+  await tap(await homeButton("soundBtn"));
   let state = await waitFor("sound off", function (s) { return s.switches.sound === "off"; }, 5);
   assert.equal(state.prefs.sound, 0);
-  await tap(await homeButton("vibratoBtn", -170));
+  await tap(await homeButton("vibratoBtn"));
   state = await waitFor("vibration off", function (s) { return s.switches.vibration === "off"; },
                         5);
   assert.equal(state.prefs.haptic, 0);
-  await tap(await homeButton("soundBtn", 170));
-  await tap(await homeButton("vibratoBtn", -170));
+  await tap(await homeButton("soundBtn"));
+  await tap(await homeButton("vibratoBtn"));
   state = await waitFor("both on again", function (s) {
     return s.switches.sound === "on" && s.switches.vibration === "on";
   }, 5);
@@ -156,7 +157,7 @@ test("the switches turn sound and vibration off and on; the privacy page opens i
   const opened = new Promise(function (resolve) {
     browser.once("targetcreated", function (target) { resolve(target); });
   });
-  await tap(await homeButton("privacyBtn", 0));
+  await tap(await homeButton("privacyBtn"));
   const target = await Promise.race([opened, sleep(5000).then(function () { return null; })]);
   assert.ok(target, "no new tab opened");
   assert.ok(target.url().startsWith(address), target.url());
@@ -192,22 +193,14 @@ test("a hidden tab pauses the game: the reminder is refused and logged, as leavi
 
 test("a swipe that ends on Back does not press it; a tap does", async function () {
   await tap(await playWhenShown());
-  let state = await waitFor("floor 2 in play", function (s) {
+  await waitFor("floor 2 in play", function (s) {
     return s.screen === "game" && ready(s) && s.buttons.backBtn.active;
   }, 15);
-  // Back slides in: wait for it to settle.
-  let y = state.buttons.backBtn.y;
-  for (let i = 0; i < 40; ++i) {
-    await sleep(100);
-    const now = (await dump()).buttons.backBtn.y;
-    if (Math.abs(now - y) < 0.5) break;
-    y = now;
-  }
-  const back = cssOf(-430, y);
+  const back = await buttonAt("backBtn", "game");
   await waitReady();
   await swipe({x: back.x, y: back.y + VIEW.width * 0.3}, back);
   await sleep(1000);
-  state = await dump();
+  const state = await dump();
   assert.equal(state.screen, "game", "the swipe pressed Back");
   await waitReady();
   await tap(back);
@@ -333,7 +326,7 @@ test("a browser that refuses storage says so in one sentence, over no button, an
     assert.match(notice.text, /^Your progress can't be saved in this browser\.\s*×$/);
     // It covers none of the home screen's buttons, the highest of which is the switches'.
     for (const name of ["playBtn", "soundBtn", "vibratoBtn", "privacyBtn"]) {
-      const top = cssOf(0, home.buttons[name].y + 60).y;  // a button's half height at most
+      const top = cssOf(0, home.buttons[name].at.y + 60).y;  // a button's half height at most
       assert.ok(notice.bottom < top, name + " is under the message");
     }
     await tap(await playWhenShown());

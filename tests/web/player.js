@@ -53,8 +53,8 @@ function player(getPage, view) {
                 JSON.stringify(last && {screen: last.screen, prefs: last.prefs, flags: last.flags}));
   }
 
-  // A point of the game's canvas (units from its centre, y up) as CSS pixels of the page: the
-  // 9:16 view as large as it fits, in the middle.
+  // A point of the game's canvas (units from the centre of its 9:16 view, y up) as CSS pixels
+  // of the page: the view as large as it fits, in the middle.
   function cssOf(x, y) {
     const scale = Math.min(view.width / CANVAS_WIDTH, view.height / CANVAS_HEIGHT);
     return {x: view.width / 2 + x * scale, y: view.height / 2 - y * scale};
@@ -122,26 +122,29 @@ function player(getPage, view) {
   }
 
   // A button (by its name in the dump) once it has slid in and stands still, on `screen`:
-  // its place as CSS pixels at canvas x `x` (the dump gives its height).
-  async function buttonAt(name, screen, x) {
-    let y = null;
+  // its place as CSS pixels, where the dump says it is drawn and tapped (`at`, which keeps to
+  // the screen's edges).
+  async function buttonAt(name, screen) {
+    let at = null;
+    let last = null;
     await waitFor(name + " in place", function (s) {
-      const now = s.buttons[name].y;
-      const settled = s.screen === screen && s.buttons[name].active && y !== null &&
-                      Math.abs(now - y) < 0.5;
-      y = now;
+      const now = s.buttons[name].at;
+      const settled = s.screen === screen && s.buttons[name].active && at !== null &&
+                      Math.abs(now.y - at.y) < 0.5;
+      at = now;
+      last = s;
       return settled;
     }, 15);
-    return cssOf(x, y);
+    return Object.assign(cssOf(at.x, at.y), {state: last});
   }
 
   // The home screen once Play has slid in and can be tapped.
   async function playWhenShown() {
-    return buttonAt("playBtn", "home", 0);
+    return buttonAt("playBtn", "home");
   }
 
-  async function homeButton(name, x) {
-    return buttonAt(name, "home", x);
+  async function homeButton(name) {
+    return buttonAt(name, "home");
   }
 
   return {dump, waitFor, cssOf, tap, touchSession, swipe, swipeWay, waitReady, open, buttonAt,

@@ -56,6 +56,21 @@
       canvas.height = height;
     }
   }
+  // The screen's safe area (notches, rounded corners, a home indicator) as CSS pixels left,
+  // right, top and bottom, read from a probe padded by the CSS environment's insets; the
+  // game keeps its controls within it.
+  const safeProbe = document.createElement("div");
+  safeProbe.id = "safe-area";
+  document.body.appendChild(safeProbe);
+  const safeArea = [0, 0, 0, 0];
+  function readSafeArea() {
+    const style = getComputedStyle(safeProbe);
+    const sides = [style.paddingLeft, style.paddingRight, style.paddingTop, style.paddingBottom];
+    for (let i = 0; i < 4; ++i) safeArea[i] = parseFloat(sides[i]) || 0;
+  }
+  readSafeArea();
+  window.addEventListener("resize", readSafeArea);
+  window.addEventListener("orientationchange", readSafeArea);
   window.addEventListener("resize", fitCanvas);
   window.addEventListener("orientationchange", fitCanvas);
   fitCanvas();
@@ -506,6 +521,7 @@
       telvanorNotice: showNotice,
       telvanorScreen: screenShown,
       telvanorShown: firstFrame,
+      telvanorSafeArea: safeArea,
       telvanorKeepPicture: new URLSearchParams(location.search).has("picture"),
       printErr: function (text) { console.warn(text); },
       onRuntimeInitialized: function () { window.Module.telvanorReady = true; },
