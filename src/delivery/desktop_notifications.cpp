@@ -148,6 +148,153 @@ DesktopNotificationService::DesktopNotificationService(NotificationSchedule& sch
       log_(log),
       timers_(std::move(timers)) {}
 
+DesktopNotificationService::~DesktopNotificationService() {
+    StopTimerThread(std::chrono::steady_clock::now());
+}
+
+void DesktopNotificationService::StartTimerThread() {
+    const std::lock_guard lock(jobsMutex_);
+    if (!threaded_) {
+        threaded_ = true;
+        stopping_ = false;
+        abandoning_ = false;
+        thread_ = std::thread([this] { RunTimers(); });
+    }
+}
+
+void DesktopNotificationService::StopTimerThread(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(jobsMutex_);
+    if (!threaded_) {
+        return;
+    }
+    stopping_ = true;
+    jobsChanged_.notify_all();
+    const bool done = jobsChanged_.wait_until(
+        lock, deadline, [this] { return !working_ && jobs_.empty() && !foreignCheck_; });
+    if (!done) {
+        abandoning_ = true;
+        jobs_.clear();
+        foreignCheck_ = false;
+        jobsChanged_.notify_all();
+    }
+    lock.unlock();
+    if (!done) {
+        runner_.StopRunning();
+        LogOnce(
+            "notifications: systemd did not answer before the game closed; the reminder's "
+            "timer is set at the next run");
+    }
+    thread_.join();
+    lock.lock();
+    threaded_ = false;
+}
+
+bool DesktopNotificationService::HandOver(int id, std::optional<LocalDateTime> fireTime) {
+    const std::lock_guard lock(jobsMutex_);
+    if (!threaded_ || abandoning_) {
+        return false;
+    }
+    // A removal always goes ahead: a timer an earlier run set is not in timersSet_.
+    const auto set = timersSet_.find(id);
+    const bool asSet =
+        fireTime && set != timersSet_.end() && set->second == *fireTime && busyWith_ != id;
+    if (asSet) {
+        jobs_.erase(id);  // a wish not carried out yet would change it
+    } else {
+        jobs_.insert_or_assign(id, fireTime);
+        jobsChanged_.notify_all();
+    }
+    return true;
+}
+
+void DesktopNotificationService::RunTimers() {
+    std::unique_lock lock(jobsMutex_);
+    for (;;) {
+        jobsChanged_.wait(
+            lock, [this] { return abandoning_ || stopping_ || foreignCheck_ || !jobs_.empty(); });
+        if (abandoning_ || (!foreignCheck_ && jobs_.empty())) {
+            break;  // stopping, with nothing left to do
+        }
+        working_ = true;
+        if (foreignCheck_) {
+            foreignCheck_ = false;
+            lock.unlock();
+            RemoveForeignTimersNow();
+            lock.lock();
+        } else {
+            const auto [id, fireTime] = *jobs_.begin();
+            jobs_.erase(jobs_.begin());
+            busyWith_ = id;
+            lock.unlock();
+            std::optional<std::string> problem;
+            try {
+                if (fireTime) {
+                    problem = SetTimerNow(id, *fireTime);
+                } else {
+                    RemoveTimerNow(id);
+                }
+            } catch (const std::exception& error) {
+                problem = error.what();
+            }
+            lock.lock();
+            if (fireTime && problem && !abandoning_) {
+                // Said without holding the work's lock: it asks the notification server.
+                lock.unlock();
+                SayTimerProblem(id, *problem, false);
+                lock.lock();
+            }
+        }
+        working_ = false;
+        busyWith_.reset();
+        jobsChanged_.notify_all();
+    }
+    working_ = false;
+    jobsChanged_.notify_all();
+}
+
+std::optional<std::string> DesktopNotificationService::SetTimerNow(int id, LocalDateTime fireTime) {
+    std::optional<std::string> problem;
+    {
+        const std::lock_guard timers(timerMutex_);
+        problem = ReplaceTimer(id, fireTime);
+    }
+    const std::lock_guard lock(jobsMutex_);
+    if (problem) {
+        timersSet_.erase(id);
+    } else {
+        timersSet_.insert_or_assign(id, fireTime);
+    }
+    return problem;
+}
+
+void DesktopNotificationService::RemoveTimerNow(int id) {
+    {
+        const std::lock_guard timers(timerMutex_);
+        RemoveTimer(id);
+    }
+    const std::lock_guard lock(jobsMutex_);
+    timersSet_.erase(id);
+}
+
+void DesktopNotificationService::SayTimerProblem(int id, const std::string& timerProblem,
+                                                 bool raise) {
+    try {
+        const std::lock_guard lock(mutex_);
+        server_.Check();
+    } catch (const NotificationError& error) {
+        const std::string both = "no systemd user timer to show it while the game is closed (" +
+                                 timerProblem + ") and no notification server to show it (" +
+                                 error.what() + ")";
+        if (raise) {
+            throw NotificationError(both);
+        }
+        LogOnce("notifications: reminder " + std::to_string(id) + " cannot be shown: " + both);
+        return;
+    }
+    LogOnce("notifications: reminder " + std::to_string(id) +
+            " shows only while the game runs: no systemd user timer (" + timerProblem + ")");
+}
+
 void DesktopNotificationService::RegisterChannel(const NotificationChannel& channel) {
     const std::lock_guard lock(mutex_);
     // The desktop's notification servers have no channels: the channel is kept for the name
@@ -172,24 +319,26 @@ void DesktopNotificationService::RemoveDisplayedNotifications() {
 
 void DesktopNotificationService::Schedule(std::string_view channelId, int id,
                                           const Notification& notification) {
-    const std::lock_guard lock(mutex_);
-    if (!schedule_.Channel(channelId)) {
-        throw NotificationError("no channel \"" + std::string(channelId) + "\"");
+    {
+        const std::lock_guard lock(mutex_);
+        if (!schedule_.Channel(channelId)) {
+            throw NotificationError("no channel \"" + std::string(channelId) + "\"");
+        }
+        schedule_.Put(id, channelId, notification);
     }
-    schedule_.Put(id, channelId, notification);
-    const std::optional<std::string> timerProblem = ReplaceTimer(id, notification.fireTime);
-    if (!timerProblem) {
+    if (HandOver(id, notification.fireTime)) {
         return;
     }
-    try {
-        server_.Check();
-    } catch (const NotificationError& error) {
-        throw NotificationError("no systemd user timer to show it while the game is closed (" +
-                                *timerProblem + ") and no notification server to show it (" +
-                                error.what() + ")");
+    {
+        const std::lock_guard lock(jobsMutex_);
+        const auto set = timersSet_.find(id);
+        if (set != timersSet_.end() && set->second == notification.fireTime) {
+            return;  // its timer is at that time already
+        }
     }
-    LogOnce("notifications: reminder " + std::to_string(id) +
-            " shows only while the game runs: no systemd user timer (" + *timerProblem + ")");
+    if (const std::optional<std::string> timerProblem = SetTimerNow(id, notification.fireTime)) {
+        SayTimerProblem(id, *timerProblem, true);
+    }
 }
 
 std::optional<std::string> DesktopNotificationService::ReplaceTimer(int id,
@@ -301,7 +450,18 @@ void DesktopNotificationService::RemoveMadeFolders() {
 }
 
 void DesktopNotificationService::RemoveForeignTimers() {
-    const std::lock_guard lock(mutex_);
+    {
+        const std::lock_guard lock(jobsMutex_);
+        if (threaded_ && !abandoning_) {
+            foreignCheck_ = true;
+            jobsChanged_.notify_all();
+            return;
+        }
+    }
+    RemoveForeignTimersNow();
+}
+
+void DesktopNotificationService::RemoveForeignTimersNow() {
     const std::optional<std::string> program = QuoteUnitProgram(timers_.executable.string());
     if (timers_.unitFolder.empty() || !program) {
         return;
@@ -342,14 +502,19 @@ void DesktopNotificationService::RemoveForeignTimers() {
         try {
             // A reminder of this game's schedule gets its timer back, starting this game; any
             // other goes with its files.
-            if (const std::optional<ScheduledNotification> pending = schedule_.Pending(id)) {
+            std::optional<ScheduledNotification> pending;
+            {
+                const std::lock_guard lock(mutex_);
+                pending = schedule_.Pending(id);
+            }
+            if (pending) {
                 if (const std::optional<std::string> problem =
-                        ReplaceTimer(id, pending->notification.fireTime)) {
+                        SetTimerNow(id, pending->notification.fireTime)) {
                     LogOnce("notifications: cannot set reminder " + std::to_string(id) +
                             "'s timer again: " + *problem);
                 }
             } else {
-                RemoveTimer(id);
+                RemoveTimerNow(id);
             }
         } catch (const std::exception& failure) {
             LogOnce(std::string("notifications: cannot set the old reminders right: ") +
@@ -414,7 +579,9 @@ Delivery DesktopNotificationService::DeliverLocked(int id) {
     delivered_.insert(key);
     schedule_.RecordShown(shown);
     schedule_.Remove(id);
-    RemoveTimer(id);
+    if (!HandOver(id, std::nullopt)) {
+        RemoveTimerNow(id);
+    }
     return {DeliveryOutcome::Shown, fireTime, {}};
 }
 
@@ -439,7 +606,9 @@ void DesktopNotificationService::ClearDue() {
     try {
         for (int id : schedule_.DueAt(clock_.LocalNow())) {
             schedule_.Remove(id);
-            RemoveTimer(id);
+            if (!HandOver(id, std::nullopt)) {
+                RemoveTimerNow(id);
+            }
         }
     } catch (const std::exception& error) {
         LogOnce(std::string("notifications: cannot clear the due reminders: ") + error.what());
@@ -447,6 +616,7 @@ void DesktopNotificationService::ClearDue() {
 }
 
 void DesktopNotificationService::LogOnce(const std::string& line) {
+    const std::lock_guard lock(logMutex_);
     if (line != lastLogged_) {
         log_.Warn(line);
         lastLogged_ = line;

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -95,11 +99,30 @@ struct Delivery {
 // to the log. A database failure is a StorageError, as everywhere.
 //
 // Every method locks, so the game's thread and the delivery thread may both call it.
+//
+// The game's run hands the systemd work to a thread of its own (StartTimerThread), so that no
+// frame waits on systemctl: then Schedule records the reminder and returns, and the timer is
+// set behind it; a reminder whose time has not changed since its timer was set is not set
+// again.
 class DesktopNotificationService final : public NotificationService {
   public:
     DesktopNotificationService(NotificationSchedule& schedule, NotificationServer& server,
                                ProcessRunner& runner, const WallClock& clock, DevelopmentLog& log,
                                ReminderTimerSetup timers);
+    ~DesktopNotificationService() override;
+    DesktopNotificationService(const DesktopNotificationService&) = delete;
+    DesktopNotificationService& operator=(const DesktopNotificationService&) = delete;
+
+    // From now on the timers' unit files and systemctl are the work of a thread of this
+    // service: Schedule, the deliveries and RemoveForeignTimers only hand it over, the latest
+    // wish for a reminder's timer replacing one not carried out yet, and never wait for it. A
+    // timer that cannot be set, with no notification server either, is then written to the
+    // log instead of thrown. Without the thread (`telvanor notify`) the work is done in the call.
+    void StartTimerThread();
+    // The thread carries out what it was handed and ends, by `deadline` at the latest: then the
+    // systemctl that runs is stopped and what waits is dropped (the reminder stays on the
+    // schedule; its timer is set at the next run's pause).
+    void StopTimerThread(std::chrono::steady_clock::time_point deadline);
 
     void RegisterChannel(const NotificationChannel& channel) override;
     void RemoveDisplayedNotifications() override;
@@ -120,6 +143,18 @@ class DesktopNotificationService final : public NotificationService {
     void RemoveForeignTimers();
 
   private:
+    // Hands the reminder's timer to the thread: the time it is to have, or nothing to take it
+    // away. False without the thread.
+    bool HandOver(int id, std::optional<LocalDateTime> fireTime);
+    void RunTimers();
+    // The timer of reminder `id` at `fireTime` now (on the thread, or in the call); why it
+    // could not be set, or nothing.
+    std::optional<std::string> SetTimerNow(int id, LocalDateTime fireTime);
+    void RemoveTimerNow(int id);
+    void RemoveForeignTimersNow();
+    // Says a timer that could not be set: the reminder shows only while the game runs, or,
+    // with no notification server either, not at all (thrown when `raise`, else logged).
+    void SayTimerProblem(int id, const std::string& timerProblem, bool raise);
     Delivery DeliverLocked(int id);
     std::optional<std::string> ReplaceTimer(int id, LocalDateTime fireTime);
     std::optional<std::string> WriteTimer(int id, const std::string& service,
@@ -131,7 +166,9 @@ class DesktopNotificationService final : public NotificationService {
     std::optional<std::string> Systemctl(std::vector<std::string> arguments);
     void LogOnce(const std::string& line);
 
-    std::mutex mutex_;
+    std::mutex mutex_;       // the schedule, the server and delivered_
+    std::mutex timerMutex_;  // the unit files, madeFolders_ and systemctl: one at a time
+    std::mutex logMutex_;    // lastLogged_
     NotificationSchedule& schedule_;
     NotificationServer& server_;
     ProcessRunner& runner_;
@@ -143,6 +180,19 @@ class DesktopNotificationService final : public NotificationService {
     // Reminders shown by this process (id, fire time), so that one the database could not
     // take off the schedule is not shown again.
     std::set<std::pair<int, LocalDateTime>> delivered_;
+
+    // The timer thread's work, under jobsMutex_.
+    std::mutex jobsMutex_;
+    std::condition_variable jobsChanged_;
+    std::map<int, std::optional<LocalDateTime>> jobs_;  // reminder -> its timer's time, or none
+    std::map<int, LocalDateTime> timersSet_;            // the timers set, at their times
+    bool foreignCheck_ = false;                         // RemoveForeignTimers waits
+    bool threaded_ = false;
+    bool working_ = false;
+    std::optional<int> busyWith_;  // the reminder whose timer the thread is setting now
+    bool stopping_ = false;
+    bool abandoning_ = false;
+    std::thread thread_;
 };
 
 }  // namespace telvanor

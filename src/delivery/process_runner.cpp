@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -51,6 +52,10 @@ ProcessResult SpawnProcessRunner::Run(const std::vector<std::string>& arguments)
         result.problem = "no program to start by its absolute path";
         return result;
     }
+    if (stopped_) {
+        result.problem = "not started: the game is closing";
+        return result;
+    }
     Pipe pipe;
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
@@ -83,7 +88,10 @@ ProcessResult SpawnProcessRunner::Run(const std::vector<std::string>& arguments)
     result.started = true;
 
     const auto deadline = std::chrono::steady_clock::now() + timeout_;
+    // How often a wait looks whether the game is closing.
+    constexpr std::chrono::milliseconds STOP_CHECK{50};
     bool timedOut = false;
+    bool stopped = false;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -91,13 +99,16 @@ ProcessResult SpawnProcessRunner::Run(const std::vector<std::string>& arguments)
             timedOut = true;
             break;
         }
+        if (stopped_) {
+            stopped = true;
+            break;
+        }
         pollfd wait{pipe.read, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) {
+        const int ready = ::poll(&wait, 1, static_cast<int>(std::min(left, STOP_CHECK).count()));
+        if ((ready < 0 && errno == EINTR) || ready == 0) {
             continue;
         }
-        if (ready <= 0) {
-            timedOut = ready == 0;
+        if (ready < 0) {
             break;
         }
         char buffer[4096];
@@ -110,7 +121,7 @@ ProcessResult SpawnProcessRunner::Run(const std::vector<std::string>& arguments)
         }
         result.output.append(buffer, static_cast<std::size_t>(got));
     }
-    if (timedOut) {
+    if (timedOut || stopped) {
         ::kill(child, SIGKILL);
     }
     int status = 0;
@@ -119,6 +130,8 @@ ProcessResult SpawnProcessRunner::Run(const std::vector<std::string>& arguments)
     if (timedOut) {
         result.problem = arguments[0] + " did not finish within " +
                          std::to_string(timeout_.count()) + " ms and was stopped";
+    } else if (stopped) {
+        result.problem = arguments[0] + " was stopped: the game is closing";
     } else if (WIFEXITED(status)) {
         result.exitStatus = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -26,6 +27,8 @@ class ProcessRunner {
 
     // `arguments[0]` is the program's absolute path; it is not looked up on PATH.
     virtual ProcessResult Run(const std::vector<std::string>& arguments) = 0;
+    // The game is closing: the program that runs now is stopped, and no other starts.
+    virtual void StopRunning() {}
 };
 
 // Starts the program with posix_spawn, standard input from /dev/null, its output captured,
@@ -36,9 +39,11 @@ class SpawnProcessRunner final : public ProcessRunner {
         : timeout_(timeout) {}
 
     ProcessResult Run(const std::vector<std::string>& arguments) override;
+    void StopRunning() override { stopped_ = true; }
 
   private:
     std::chrono::milliseconds timeout_;
+    std::atomic<bool> stopped_ = false;
 };
 
 // The path of a system program in /usr/bin or /bin, or empty when neither holds it. The

@@ -234,6 +234,7 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
     double nextFrame = 0.0;
     try {
         for (bool running = true; running;) {
+            const double started = now();
             if (options.beforeFrame) {
                 options.beforeFrame({now(), window.window, game.GetRuntime(), game.Scene()});
             }
@@ -287,7 +288,13 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
             // on an idle screen, until the player does something.
             const double pace =
                 game.Idle(lastTime) ? std::max(period, 1.0 / Presenting::IDLE_LOOP_FPS) : period;
-            nextFrame = std::max(nextFrame + pace, now() - pace);
+            // A frame that an event woke before its time (a minimise, a restore) keeps the next
+            // one's time unless the pace has quickened, and never comes sooner than a display
+            // period after it: it came between two frames, and pushing the next one a whole pace
+            // further left a gap of nearly two paces (133 ms on an idle screen).
+            nextFrame = started < nextFrame
+                            ? std::max(std::min(nextFrame, started + pace), started + period)
+                            : std::max(nextFrame + pace, now() - pace);
             const double ahead = nextFrame - now();
             if (ahead > 0.001) {
                 SDL_WaitEventTimeout(nullptr, static_cast<int>(ahead * 1000.0));

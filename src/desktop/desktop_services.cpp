@@ -16,6 +16,8 @@ DesktopServices::DesktopServices(const DesktopServiceOptions& options, std::ostr
       schedule_(database_),
       notifications_(schedule_, server_, runner_, clock_, log_,
                      SystemTimerSetup(options.databaseFile)) {
+    // No frame waits on systemd: the reminder's timers are set on a thread of their own.
+    notifications_.StartTimerThread();
     for (const std::string& notice : database_->Notices()) {
         err << "telvanor: " << notice << '\n';
     }
@@ -50,12 +52,15 @@ void DesktopServices::Paused() {
 }
 
 void DesktopServices::Close() {
+    // One bounded wait for both: the reminder's timer is set while the sender sends.
+    const auto deadline = std::chrono::steady_clock::now() + CLOSE_WAIT;
     if (poller_) {
         poller_->Close();
     }
     if (sender_) {
-        sender_->Close();
+        sender_->Close(CLOSE_WAIT);
     }
+    notifications_.StopTimerThread(deadline);
 }
 
 }  // namespace telvanor

@@ -32,11 +32,14 @@ struct DesktopServiceOptions {
 // The service clients of a windowed run, on the one database the game holds: the preference
 // store, the analytics outbox behind the three service clients with its background sender
 // (when a collector is set), and the desktop notification service with its delivery while the
-// game runs. Opening throws StorageError when the database is refused. Close (or destruction)
-// stops the delivery and gives the sender its bounded wait; what is not sent stays in the
-// outbox.
+// game runs, whose systemd work runs on a thread of its own. Opening throws StorageError when
+// the database is refused. Close (or destruction) stops the delivery and gives the sender and
+// the reminder's timer one bounded wait (CLOSE_WAIT) together; what is not sent stays in the
+// outbox, and a timer not set by then is set at the next run.
 class DesktopServices {
   public:
+    static constexpr std::chrono::milliseconds CLOSE_WAIT{2000};
+
     DesktopServices(const DesktopServiceOptions& options, std::ostream& err);
     ~DesktopServices();
     DesktopServices(const DesktopServices&) = delete;

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -530,6 +532,106 @@ TEST_F(DesktopNotificationsTest, TheUnitsOfAGameAtAnotherPathAreSetRightAtTheSta
     EXPECT_EQ(UnitFiles(), expected);
     EXPECT_EQ(runner.runs.size(), settled);
     EXPECT_TRUE(serviceLog.Lines().empty()) << serviceLog.Lines().front();
+}
+
+// A user manager that does not answer: every systemctl waits until the test lets it go (then
+// the fake answers) or the game closes; the calls are those of the timer thread alone.
+class HeldRunner final : public ProcessRunner {
+  public:
+    explicit HeldRunner(FakeProcessRunner& answers) : answers_(answers) {}
+    ProcessResult Run(const std::vector<std::string>& arguments) override {
+        std::unique_lock lock(mutex_);
+        ++waiting_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_ || stopped_; });
+        --waiting_;
+        if (stopped_) {
+            return {true, -1, "", "stopped: the game is closing"};
+        }
+        return answers_.Run(arguments);
+    }
+    void StopRunning() override {
+        const std::lock_guard lock(mutex_);
+        stopped_ = true;
+        changed_.notify_all();
+    }
+    void Open() {
+        const std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    // Whether a systemctl call waits for an answer within 10 s.
+    bool CallWaits() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return waiting_ > 0; });
+    }
+    bool Stopped() {
+        const std::lock_guard lock(mutex_);
+        return stopped_;
+    }
+
+  private:
+    FakeProcessRunner& answers_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int waiting_ = 0;
+    bool open_ = false;
+    bool stopped_ = false;
+};
+
+// On the timer thread a pause never waits for systemd: the reminder is on the schedule at once,
+// pauses while systemctl hangs leave only their latest time to set, and a time already set is
+// not set again.
+TEST_F(DesktopNotificationsTest, OnTheTimerThreadAPauseNeverWaitsForSystemd) {
+    run.reset();
+    HeldRunner held(runner);
+    run = std::make_unique<GameRun>(timers, device, held, server, serviceLog);
+    Service().StartTimerThread();
+    Pause(true);  // returns although systemctl does not answer
+    EXPECT_EQ(FormatLocalDateTime(DueAt()), "2024-03-01 17:00:00");
+    ASSERT_TRUE(held.CallWaits()) << "the timer thread never called systemctl";
+    for (int i = 0; i < 10; ++i) {
+        device.clock.Advance(minutes(1));
+        Pause(i % 2 == 0);
+    }
+    EXPECT_EQ(FormatLocalDateTime(DueAt()), "2024-03-02 14:10:00");
+    held.Open();
+    Service().StopTimerThread(std::chrono::steady_clock::now() + std::chrono::seconds(10));
+    // The first pause's timer, then only the last one's.
+    ASSERT_EQ(runner.runs.size(), 6u);
+    EXPECT_EQ(RunsSince(3), SetTimer());
+    EXPECT_EQ(UnitFiles(), UnitFilesFor("2024-03-02 14:10:00"));
+    EXPECT_TRUE(serviceLog.Lines().empty()) << serviceLog.Lines().front();
+
+    // Scheduled again at the time its timer has: nothing to do.
+    Service().StartTimerThread();
+    const ScheduledNotification pending = Schedule().Pending(REMINDER).value();
+    Service().Schedule(pending.channelId, REMINDER, pending.notification);
+    Service().StopTimerThread(std::chrono::steady_clock::now() + std::chrono::seconds(10));
+    EXPECT_EQ(runner.runs.size(), 6u);
+    run.reset();
+}
+
+// Closing waits for the timer within its bound: a systemctl still hanging then is stopped, no
+// other starts, and the reminder stays on the schedule for the next run.
+TEST_F(DesktopNotificationsTest, ClosingStopsASystemctlThatHangsPastTheBound) {
+    run.reset();
+    HeldRunner held(runner);
+    run = std::make_unique<GameRun>(timers, device, held, server, serviceLog);
+    Service().StartTimerThread();
+    Pause(true);
+    ASSERT_TRUE(held.CallWaits());
+    const auto start = std::chrono::steady_clock::now();
+    Service().StopTimerThread(start + std::chrono::milliseconds(200));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(held.Stopped());
+    EXPECT_TRUE(runner.runs.empty());
+    EXPECT_EQ(Schedule().PendingCount(), 1);
+    ASSERT_FALSE(serviceLog.Lines().empty());
+    EXPECT_NE(serviceLog.Lines().back().find("systemd did not answer before the game closed"),
+              std::string::npos)
+        << serviceLog.Lines().back();
+    run.reset();
 }
 
 TEST(QuoteUnitArgument, KeepsEveryCharacterFromSystemdsExpansions) {

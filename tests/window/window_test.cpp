@@ -8,16 +8,20 @@
 #include <epoxy/gl.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -116,8 +120,9 @@ class WindowTest : public ::testing::Test {
     std::ostringstream out;
     std::ostringstream err;
     std::vector<test::ChildProcess> helpers;
-    std::function<void(const WindowFrame&)> afterDraw;  // the next Play's, when set
-    std::optional<std::uint64_t> seed;                  // the next Play's, when set
+    std::function<void(const WindowFrame&)> afterDraw;   // the next Play's, when set
+    std::function<void(const WindowFrame&)> everyFrame;  // the next Play's, before each frame
+    std::optional<std::uint64_t> seed;                   // the next Play's, when set
 
     void SetUp() override {
         if (!VirtualDisplay::Ready()) {
@@ -157,6 +162,9 @@ class WindowTest : public ::testing::Test {
         std::atomic<double> lastFrame{-1.0};
         options.beforeFrame = [&](const WindowFrame& frame) {
             lastFrame = frame.time;
+            if (everyFrame) {
+                everyFrame(frame);
+            }
             while (next < steps.size() && frame.time >= steps[next].time) {
                 steps[next++].act(frame);
             }
@@ -603,6 +611,78 @@ TEST_F(WindowTest, AFailedSaveIsShownAndTheGameClosesWithExitOne) {
         &sound, nullptr);
     sqlite3_close(db);
     EXPECT_EQ(sound, 1);
+}
+
+// A window event as the window manager's minimise and restore give it (the virtual display has
+// no window manager to ask).
+void PushWindowEvent(const WindowFrame& frame, Uint8 what) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(frame.window);
+    event.window.event = what;
+    SDL_PushEvent(&event);
+}
+
+// Minimise and restore with a systemctl that takes 4 s a call (where the game finds the real
+// one, /usr/bin/systemctl, bound over in a mount namespace of this test's own): the reminder's
+// timer is set behind the frames, which go on at their pace, and closing waits for it no
+// longer than its bound.
+TEST_F(WindowTest, NoFrameWaitsOnASlowSystemctlAroundAMinimiseAndRestore) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        GTEST_SKIP() << "needs a mount namespace of its own (root) to put a slow systemctl where "
+                        "the game finds it: "
+                     << std::strerror(errno);
+    }
+    const fs::path calls = home / "systemctl-calls.txt";
+    const fs::path slow = home / "systemctl";
+    std::ofstream(slow) << "#!/bin/sh\necho \"$*\" >> '" << calls.string() << "'\nexec sleep 4\n";
+    fs::permissions(slow, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    ASSERT_EQ(::mount(slow.c_str(), "/usr/bin/systemctl", nullptr, MS_BIND, nullptr), 0)
+        << std::strerror(errno);
+
+    std::vector<double> frames;
+    everyFrame = [&frames](const WindowFrame& frame) { frames.push_back(frame.time); };
+    const auto started = std::chrono::steady_clock::now();
+    const int status =
+        Play(7.0, {
+                      {2.0, [](auto& f) { PushWindowEvent(f, SDL_WINDOWEVENT_MINIMIZED); }},
+                      {3.0, [](auto& f) { PushWindowEvent(f, SDL_WINDOWEVENT_RESTORED); }},
+                      {4.0, [](auto& f) { PushWindowEvent(f, SDL_WINDOWEVENT_MINIMIZED); }},
+                      {4.5, [](auto& f) { PushWindowEvent(f, SDL_WINDOWEVENT_RESTORED); }},
+                  });
+    const double closing =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() - 7.0;
+    everyFrame = nullptr;
+    ::umount2("/usr/bin/systemctl", 0);
+    EXPECT_EQ(status, 0) << err.str();
+
+    // A frame stalled past the quit time ends the loop without another frame: the quit time
+    // stands for the frame that never came.
+    if (frames.empty() || frames.back() < 7.0) {
+        frames.push_back(7.0);
+    }
+    double longest = 0.0;
+    double at = 0.0;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        if (frames[i - 1] >= 1.5 && frames[i] - frames[i - 1] > longest) {
+            longest = frames[i] - frames[i - 1];
+            at = frames[i - 1];
+        }
+    }
+    std::cout << "longest frame gap around the minimise and restore: " << longest * 1000.0
+              << " ms (after the frame at " << at << " s); closing took " << closing << " s\n";
+    RecordProperty("longest_gap_ms", std::to_string(longest * 1000.0));
+    EXPECT_LT(longest, 0.1) << "a frame waited on systemctl";
+    // The close's bounded wait (2 s) and a little; the 4 s calls were stopped, not waited for.
+    EXPECT_LT(closing, 3.5);
+    std::ifstream in(calls);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first,
+              "--user --quiet stop telvanor-reminder-1111.timer telvanor-reminder-1111.service")
+        << "the reminder's timer was never set";
 }
 
 }  // namespace
