@@ -28,15 +28,16 @@ function median(values) {
 }
 
 function kib(bytes) {
-  return (bytes / 1024).toFixed(0) + " KiB";
+  return bytes < 10240 ? (bytes / 1024).toFixed(1) + " KiB" : (bytes / 1024).toFixed(0) + " KiB";
 }
 
 function sizes() {
   const rows = [];
   let total = 0;
   let totalGzip = 0;
-  for (const file of ["telvanor.wasm", "telvanor.js", "telvanor.data", "page.js", "index.html",
-                      "sw.js", "manifest.webmanifest", "icon-192.png", "icon-512.png"]) {
+  for (const file of ["telvanor.wasm", "telvanor.js", "telvanor.data", "page.js", "page.css",
+                      "index.html", "sw.js", "manifest.webmanifest", "icon-192.png",
+                      "icon-512.png"]) {
     const full = path.join(PAGE_DIR, file);
     if (!fs.existsSync(full)) continue;
     const bytes = fs.readFileSync(full);
