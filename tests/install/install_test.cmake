@@ -74,6 +74,11 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "levels check of the installed floors: status ${status}\n${errors}")
 endif()
 
+# A build tree of another project above the installed game (a CMakeCache.txt that names no
+# telvanor source folder) is not the game's: it still reads its installed files, which the
+# broken copy below shows.
+file(WRITE ${root}/CMakeCache.txt "other_SOURCE_DIR:STATIC=${DEST}/elsewhere\n")
+
 file(APPEND ${root}/share/games/telvanor/floors.txt "this is not a floor\n")
 execute_process(COMMAND ${root}/games/telvanor levels check
                 RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
