@@ -1,5 +1,6 @@
 #include "desktop/gl_window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -93,6 +94,15 @@ bool OpenWindow(Window& out, int width, int height, bool headless, std::ostream&
                "neither ("
             << why << ")\n";
         return false;
+    }
+    if (!headless) {
+        // Below 320 pixels either way the labels would be too small to read: the window
+        // keeps at least that size.
+        SDL_SetWindowMinimumSize(out.window, MIN_WINDOW_PIXELS, MIN_WINDOW_PIXELS);
+        if (width < MIN_WINDOW_PIXELS || height < MIN_WINDOW_PIXELS) {
+            SDL_SetWindowSize(out.window, std::max(width, MIN_WINDOW_PIXELS),
+                              std::max(height, MIN_WINDOW_PIXELS));
+        }
     }
     if (!headless && SDL_GL_SetSwapInterval(-1) != 0) {
         SDL_GL_SetSwapInterval(1);

@@ -29,6 +29,10 @@ struct Window {
 // display it fails. On failure says why on `err` and returns false.
 bool OpenWindow(Window& out, int width, int height, bool headless, std::ostream& err);
 
+// A window on a display is never smaller than this either way (a headless one is the size
+// asked for).
+inline constexpr int MIN_WINDOW_PIXELS = 320;
+
 // The display the window goes to, as its variable says ("DISPLAY=:0"), for messages.
 std::string DisplayName();
 

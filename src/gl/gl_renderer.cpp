@@ -104,6 +104,7 @@ GlRenderer::GlRenderer(std::unique_ptr<TextRasteriser> text) : text_(std::move(t
         mesh.program = Link(render::shaders::MESH_VERTEX, render::shaders::MESH_FRAGMENT, "LOOK",
                             static_cast<int>(look));
         mesh.viewProjection = glGetUniformLocation(mesh.program, "uViewProjection");
+        mesh.window = glGetUniformLocation(mesh.program, "uWindow");
     }
     for (std::size_t shape = 0; shape < uiPrograms_.size(); ++shape) {
         UiProgram& ui = uiPrograms_[shape];
@@ -119,6 +120,10 @@ GlRenderer::GlRenderer(std::unique_ptr<TextRasteriser> text) : text_(std::move(t
         ui.texture = at("uTexture");
         ui.screen = at("uScreen");
     }
+
+    sky_.program = Link(render::shaders::SKY_VERTEX, render::shaders::SKY_FRAGMENT, "SKY", 1);
+    sky_.top = glGetUniformLocation(sky_.program, "uTop");
+    sky_.horizon = glGetUniformLocation(sky_.program, "uHorizon");
 
     const std::vector<float> cube = CubeVertices();
     glGenVertexArrays(1, &boxVao_);
@@ -149,7 +154,46 @@ GlRenderer::GlRenderer(std::unique_ptr<TextRasteriser> text) : text_(std::move(t
     glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad.data(), GL_STATIC_DRAW);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     glEnableVertexAttribArray(0);
+    BakeWindows();
     glBindVertexArray(0);
+}
+
+// Each window look into a texture of its own, once: the windows then sample it instead of
+// working out the frame, the glass and the dirt's noise for every pixel of every frame.
+void GlRenderer::BakeWindows() {
+    constexpr GLsizei SIZE = 256;
+    GLint viewport[4] = {0, 0, 1, 1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, SIZE, SIZE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(quadVao_);
+    glGenTextures(static_cast<GLsizei>(windowTextures_.size()), windowTextures_.data());
+    for (std::size_t k = 0; k < windowTextures_.size(); ++k) {
+        glBindTexture(GL_TEXTURE_2D, windowTextures_[k]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SIZE, SIZE, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        // Nearest texels of the nearest smaller level: a window is never drawn larger than
+        // its texture, and a software rasteriser filters slowly.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               windowTextures_[k], 0);
+        const int look = static_cast<int>(render::Surface::Clean) + static_cast<int>(k);
+        const GLuint bake =
+            Link(render::shaders::WINDOW_VERTEX, render::shaders::WINDOW_FRAGMENT, "LOOK", look);
+        glUseProgram(bake);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glDeleteProgram(bake);
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
 GlRenderer::~GlRenderer() {
@@ -167,6 +211,8 @@ GlRenderer::~GlRenderer() {
     for (const UiProgram& ui : uiPrograms_) {
         glDeleteProgram(ui.program);
     }
+    glDeleteTextures(static_cast<GLsizei>(windowTextures_.size()), windowTextures_.data());
+    glDeleteProgram(sky_.program);
 }
 
 void GlRenderer::Draw(const render::Frame& frame) {
@@ -179,6 +225,23 @@ void GlRenderer::Draw(const render::Frame& frame) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (frame.hasScene) {
         DrawBoxes(frame);
+        DrawSky(frame);
+    }
+    if (frame.dim > 0.0f) {
+        // The whole drawable area darkened behind a dialog.
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(quadVao_);
+        // A rectangle of the UI shader in the area's own units, -1 to 1 each way.
+        uiPixel_ = 2.0f / static_cast<float>(frame.drawableWidth);
+        uiScreen_ = {0.0f, 0.0f, 1.0f, 1.0f};
+        uiInUse_ = 0;
+        render::CanvasItem veil;
+        veil.centre = glm::vec2(0.0f);
+        veil.half = glm::vec2(1.0f);
+        veil.color = {0.10f, 0.06f, 0.16f, frame.dim};
+        DrawItem(veil);
     }
     // The canvas is laid out on the 9:16 view and reaches the whole drawable area, so that the
     // elements that keep to the screen's edges are drawn where they stand.
@@ -251,15 +314,40 @@ void GlRenderer::DrawBoxes(const render::Frame& frame) {
         while (end < order_.size() && order_[end].group == order_[first].group) {
             ++end;
         }
-        const auto& [mesh, viewProjection] =
-            meshPrograms_[static_cast<std::size_t>(frame.boxes[order_[first].index].surface)];
-        glUseProgram(mesh);
-        glUniformMatrix4fv(viewProjection, 1, GL_FALSE, glm::value_ptr(frame.wideViewProjection));
+        const render::Surface surface = frame.boxes[order_[first].index].surface;
+        const MeshProgram& mesh = meshPrograms_[static_cast<std::size_t>(surface)];
+        glUseProgram(mesh.program);
+        glUniformMatrix4fv(mesh.viewProjection, 1, GL_FALSE,
+                           glm::value_ptr(frame.wideViewProjection));
+        if (mesh.window >= 0) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D,
+                          windowTextures_[static_cast<std::size_t>(surface) -
+                                          static_cast<std::size_t>(render::Surface::Clean)]);
+            glUniform1i(mesh.window, 1);
+            glActiveTexture(GL_TEXTURE0);
+        }
         PointInstancesAt(first);
         glDrawArraysInstanced(GL_TRIANGLES, 0, 36, static_cast<GLsizei>(end - first));
         first = end;
     }
     glDisable(GL_CULL_FACE);
+}
+
+// The sky where no box was drawn: a quad at the far plane, after the boxes, so that the
+// depth test leaves only the uncovered pixels to shade, its colour running from the
+// horizon's at the bottom of the picture to the sky's above.
+void GlRenderer::DrawSky(const render::Frame& frame) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glUseProgram(sky_.program);
+    glUniform3f(sky_.top, frame.sky.r, frame.sky.g, frame.sky.b);
+    glUniform3f(sky_.horizon, frame.horizon.r, frame.horizon.g, frame.horizon.b);
+    glBindVertexArray(quadVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
 void GlRenderer::DrawCanvas(const render::Frame& frame) {

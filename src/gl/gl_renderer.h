@@ -61,6 +61,8 @@ class GlRenderer {
 
     void PointInstancesAt(std::size_t first);
     void DrawBoxes(const render::Frame& frame);
+    void DrawSky(const render::Frame& frame);
+    void BakeWindows();
     void DrawCanvas(const render::Frame& frame);
     void DrawItem(const render::CanvasItem& item, GLuint texture = 0);
     const TextTexture* TextFor(const std::string& text, int pixelSize, glm::vec2 room);
@@ -70,6 +72,7 @@ class GlRenderer {
     struct MeshProgram {
         GLuint program = 0;
         GLint viewProjection = -1;
+        GLint window = -1;
     };
     struct UiProgram {
         GLuint program = 0;
@@ -77,6 +80,15 @@ class GlRenderer {
     };
     std::array<MeshProgram, 2 + render::DIRT_LOOKS> meshPrograms_{};
     std::array<UiProgram, static_cast<std::size_t>(render::Shape::Star) + 1> uiPrograms_{};
+    struct SkyProgram {
+        GLuint program = 0;
+        GLint top = -1;
+        GLint horizon = -1;
+    };
+    SkyProgram sky_;
+    // A window's face in its clean look and its seven dirt looks, drawn once
+    // (WINDOW_FRAGMENT) and sampled by the windows.
+    std::array<GLuint, 1 + render::DIRT_LOOKS> windowTextures_{};
     float uiPixel_ = 1.0f;                            // canvas units a pixel
     glm::vec4 uiScreen_{0.0f, 0.0f, 540.0f, 960.0f};  // the drawable area in canvas units
     GLuint uiInUse_ = 0;  // the canvas program in use in this frame, 0 before the first

@@ -45,9 +45,11 @@ std::uint64_t Fingerprint(const Frame& frame, bool ambient) {
         digest.Add(frame.drawableWidth);
         digest.Add(frame.drawableHeight);
         digest.Add(frame.sky);
+        digest.Add(frame.horizon);
         digest.Add(frame.hasScene);
         digest.Add(frame.viewProjection);
         digest.Add(frame.hasCanvas);
+        digest.Add(frame.dim);
     }
     for (const Box& box : frame.boxes) {
         if (box.ambient != ambient) {

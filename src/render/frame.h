@@ -83,8 +83,9 @@ struct Frame {
     PixelRect view;  // the 9:16 view in the drawable area, where the canvas is drawn
     int drawableWidth = 1;
     int drawableHeight = 1;
-    glm::vec4 sky{0.0f, 0.0f, 0.0f, 1.0f};
-    bool hasScene = false;  // when false, no 3D pass
+    glm::vec4 sky{0.0f, 0.0f, 0.0f, 1.0f};      // the sky above...
+    glm::vec4 horizon{0.0f, 0.0f, 0.0f, 1.0f};  // ...and at the bottom of the picture
+    bool hasScene = false;                      // when false, no 3D pass
     // The camera through the 9:16 view (a viewport of `view`)...
     glm::mat4 viewProjection{1.0f};
     // ...and the same camera over the whole drawable area (a viewport of all of it): the same
@@ -92,6 +93,8 @@ struct Frame {
     // beside the view instead of bars. Inside `view` both give the same picture.
     glm::mat4 wideViewProjection{1.0f};
     std::vector<Box> boxes;  // all opaque
+    // How much the scene is dimmed behind the canvas (a dialog shows), 0 for not at all.
+    float dim = 0.0f;
     bool hasCanvas = false;
     std::vector<CanvasItem> canvas;  // drawn in order, blended
     std::vector<std::string> labels;

@@ -7,10 +7,13 @@
 
 #include "platform/animation.h"
 #include "platform/game_object.h"
+#include "platform/platform.h"
 #include "platform/render.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
 #include "render/mesh_colors.h"
+#include "rules/catalogue.h"
+#include "rules/preference_keys.h"
 #include "rules/scene_names.h"
 
 namespace telvanor::render {
@@ -21,7 +24,8 @@ static_assert(CANVAS_UNITS_WIDE == CANVAS_WIDTH);
 
 // Farther than this to the side of the camera, nothing shows in the view.
 constexpr float CULL_DISTANCE = 70.0f;
-constexpr glm::vec4 SKY{0.56f, 0.78f, 0.96f, 1.0f};
+constexpr glm::vec4 SKY{0.30f, 0.60f, 0.94f, 1.0f};
+constexpr glm::vec4 HORIZON{0.98f, 0.86f, 0.74f, 1.0f};
 // How far a tower is drawn on below its lowest floor (world units).
 constexpr float TOWER_FOOT = 400.0f;
 
@@ -153,6 +157,34 @@ constexpr float CONFETTI_SPEED = 1500.0f;  // canvas units a second at the start
 constexpr float CONFETTI_DRAG = 1.8f;      // per second
 constexpr float CONFETTI_FALL = 950.0f;    // canvas units a second squared
 
+// The towers' walls, one of a warm palette for each building, told apart by where it stands.
+constexpr std::array<glm::vec3, 6> WALLS = {
+    glm::vec3(1.00f, 0.84f, 0.60f), glm::vec3(0.94f, 0.58f, 0.42f), glm::vec3(1.00f, 0.74f, 0.56f),
+    glm::vec3(0.56f, 0.82f, 0.78f), glm::vec3(0.98f, 0.68f, 0.66f), glm::vec3(0.92f, 0.82f, 0.50f)};
+constexpr glm::vec4 SILL{0.98f, 0.95f, 0.88f, 1.0f};
+
+// The game's name on the home screen, this far above the Play button (canvas units).
+constexpr std::string_view GAME_TITLE = "Telvanor";
+constexpr float TITLE_ABOVE_PLAY = 1200.0f;
+constexpr float TITLE_SIZE = 120.0f;
+// The floor's number on the game screen, this far below the Back button.
+constexpr float FLOOR_BELOW_BACK = 130.0f;
+// Room between a dialog panel's edge and what shows on it (canvas units, at full size).
+constexpr float PANEL_PADDING = 70.0f;
+
+// A fixed number from 0 to 1 for a place.
+float PlaceHash(float x, float y) {
+    const float h = std::sin(x * 12.9898f + y * 78.233f) * 43758.547f;
+    return h - std::floor(h);
+}
+
+glm::vec4 WallColor(float x, bool tower) {
+    const auto building = static_cast<std::size_t>(std::abs(std::lround(x / 10.0f)));
+    const glm::vec3 wall = WALLS[(building * 7u + 3u) % WALLS.size()];
+    // The floors' panels stand out a little lighter than the tower behind them.
+    return {tower ? wall * 0.86f : glm::min(wall * 1.06f, glm::vec3(1.0f)), 1.0f};
+}
+
 }  // namespace
 
 // The colour a mesh is drawn in when it has no material of its own.
@@ -191,6 +223,7 @@ const Frame& SceneLooks::Compose(Runtime& runtime, const GameObject* camera,
     frame_.drawableHeight = drawableHeight;
     frame_.view = ViewIn(drawableWidth, drawableHeight);
     frame_.sky = SKY;
+    frame_.horizon = HORIZON;
     frame_.boxes.clear();
     frame_.canvas.clear();
     frame_.labels.clear();
@@ -227,6 +260,9 @@ const Frame& SceneLooks::Compose(Runtime& runtime, const GameObject* camera,
             glm::vec3(static_cast<float>(v.width) / width, static_cast<float>(v.height) / height,
                       1.0f));
         frame_.wideViewProjection = toDrawable * frame_.viewProjection;
+        // How far a world unit at a distance of 1 reaches across the drawable area, each way,
+        // in its own units of -1 to 1.
+        clipScale_ = {toDrawable[0][0] * projection[0][0], toDrawable[1][1] * projection[1][1]};
         pixelsPerUnitAtOne_ =
             static_cast<float>(v.height) / (2.0f * std::tan(glm::radians(fov) * 0.5f));
         tanHalfFov_ = std::tan(glm::radians(fov) * 0.5f);
@@ -234,15 +270,30 @@ const Frame& SceneLooks::Compose(Runtime& runtime, const GameObject* camera,
     }
     // The canvas first: whether a dialog shows decides whether the cleaner is drawn.
     dialogShown_ = false;
+    frame_.dim = 0.0f;
     frame_.hasCanvas = canvas != nullptr && canvas->ActiveInHierarchy();
     if (frame_.hasCanvas) {
-        AddCanvas(*canvas, time);
+        AddCanvas(runtime, *canvas, time);
     }
     if (camera != nullptr) {
         AddMeshes(runtime);
         AddSparkles(time);
     }
     return frame_;
+}
+
+bool SceneLooks::BoxInView(const glm::mat4& model) const {
+    // The box's bounding sphere against the picture's edges, seen from the camera.
+    const float radius =
+        0.5f * (glm::length(glm::vec3(model[0])) + glm::length(glm::vec3(model[1])) +
+                glm::length(glm::vec3(model[2])));
+    const glm::vec4 clip = frame_.wideViewProjection * model[3];
+    if (clip.w <= -radius) {
+        return false;
+    }
+    const float w = std::max(clip.w, 1e-3f);
+    return std::abs(clip.x) <= w + radius * clipScale_.x &&
+           std::abs(clip.y) <= w + radius * clipScale_.y;
 }
 
 bool SceneLooks::InView(glm::vec3 world) const {
@@ -327,18 +378,36 @@ void SceneLooks::AddMeshes(Runtime& runtime) {
             for (std::size_t i = first; i < frame_.boxes.size(); ++i) {
                 frame_.boxes[i].ambient = true;
             }
+        } else if (mesh == meshes::WINDOW && !BoxInView(model)) {
+            // Out of view: only where it is, for the figure's size.
+            panes_.push_back({glm::vec3(model[3]), glm::vec2(glm::length(glm::vec3(model[0])),
+                                                             glm::length(glm::vec3(model[1]))) *
+                                                       0.5f});
+        } else if ((mesh == meshes::PROP || mesh == meshes::FACADE) && !BoxInView(model)) {
+            continue;
         } else if (mesh == meshes::WINDOW) {
             const float shine = material != nullptr && material->HasFloat("_ShineLocation")
                                     ? material->GetFloat("_ShineLocation")
                                     : -1.0f;
             const float width = material != nullptr ? material->GetFloat("_ShineWidth") : 0.0f;
             frame_.boxes.push_back({model, color, SurfaceOf(material), shine, width});
-            panes_.push_back({glm::vec3(model[3]), glm::vec2(glm::length(glm::vec3(model[0])),
-                                                             glm::length(glm::vec3(model[1]))) *
-                                                       0.5f});
+            const Pane pane{glm::vec3(model[3]), glm::vec2(glm::length(glm::vec3(model[0])),
+                                                           glm::length(glm::vec3(model[1]))) *
+                                                     0.5f};
+            panes_.push_back(pane);
+            // A sill under the window, catching the light.
+            AddBox(glm::scale(
+                       glm::translate(glm::mat4(1.0f),
+                                      pane.centre + glm::vec3(0.0f, -pane.half.y * 1.04f, -0.08f)),
+                       glm::vec3(pane.half.x * 2.15f, pane.half.y * 0.1f, 0.22f)),
+                   SILL);
+        } else if (mesh == meshes::PROP) {
+            AddProp(model);
         } else {
+            if (mesh == meshes::TOWER || mesh == meshes::FACADE) {
+                color = WallColor(model[3].x, mesh == meshes::TOWER);
+            }
             if (mesh == meshes::TOWER) {
-                color = glm::vec4(glm::vec3(color) * 0.78f, color.a);
                 const glm::vec3 size(glm::length(glm::vec3(model[0])),
                                      glm::length(glm::vec3(model[1])),
                                      glm::length(glm::vec3(model[2])));
@@ -384,6 +453,54 @@ void SceneLooks::AddMeshes(Runtime& runtime) {
         cleanerProbe_.back().hand = PixelOf(hand);
         cleanerProbe_.back().ropeTop = PixelOf(top);
         cleanerProbe_.back().crane = crane;
+    }
+}
+
+void SceneLooks::AddProp(const glm::mat4& model) {
+    // What blocks a cell is a thing on the facade, chosen by its place: a planter with its
+    // flowers, an air conditioner, closed shutters or a shop sign. Parts in the prop's own
+    // unit cube; its front is towards -z.
+    auto part = [&](glm::vec3 at, glm::vec3 size, glm::vec3 color) {
+        AddBox(glm::scale(glm::translate(model, at), size), glm::vec4(color, 1.0f));
+    };
+    const float pick = PlaceHash(model[3].x, model[3].y);
+    if (pick < 0.3f) {
+        part({0.0f, -0.28f, 0.0f}, {0.92f, 0.42f, 0.8f}, {0.80f, 0.42f, 0.26f});
+        part({0.0f, -0.07f, -0.05f}, {1.0f, 0.06f, 0.85f}, {0.66f, 0.32f, 0.20f});
+        part({0.0f, 0.12f, 0.0f}, {0.95f, 0.38f, 0.7f}, {0.30f, 0.62f, 0.24f});
+        part({-0.22f, 0.32f, 0.02f}, {0.5f, 0.36f, 0.6f}, {0.36f, 0.70f, 0.28f});
+        part({0.24f, 0.3f, 0.02f}, {0.44f, 0.42f, 0.6f}, {0.26f, 0.56f, 0.22f});
+        part({-0.26f, 0.45f, -0.3f}, {0.14f, 0.14f, 0.1f}, {1.0f, 0.45f, 0.62f});
+        part({0.12f, 0.5f, -0.32f}, {0.14f, 0.14f, 0.1f}, {1.0f, 0.86f, 0.30f});
+        part({0.34f, 0.18f, -0.36f}, {0.12f, 0.12f, 0.1f}, {1.0f, 0.45f, 0.62f});
+    } else if (pick < 0.55f) {
+        part({0.0f, -0.05f, 0.0f}, {1.0f, 0.72f, 0.8f}, {0.88f, 0.88f, 0.86f});
+        part({-0.16f, -0.05f, -0.41f}, {0.56f, 0.52f, 0.02f}, {0.32f, 0.34f, 0.38f});
+        part({-0.16f, -0.05f, -0.43f}, {0.16f, 0.16f, 0.02f}, {0.75f, 0.76f, 0.78f});
+        for (const float y : {0.12f, -0.02f, -0.16f}) {
+            part({0.32f, y, -0.41f}, {0.22f, 0.05f, 0.02f}, {0.45f, 0.47f, 0.5f});
+        }
+        part({0.0f, -0.45f, -0.1f}, {0.9f, 0.08f, 0.6f}, {0.5f, 0.5f, 0.52f});
+    } else if (pick < 0.8f) {
+        const glm::vec3 wood =
+            pick < 0.68f ? glm::vec3(0.20f, 0.52f, 0.52f) : glm::vec3(0.62f, 0.24f, 0.22f);
+        part({0.0f, 0.0f, 0.1f}, {0.96f, 1.0f, 0.3f}, wood);
+        for (int i = 0; i < 6; ++i) {
+            part({0.0f, 0.38f - 0.15f * static_cast<float>(i), -0.07f}, {0.86f, 0.05f, 0.04f},
+                 wood * 0.72f);
+        }
+        part({0.0f, 0.0f, -0.08f}, {0.04f, 0.96f, 0.04f}, wood * 0.6f);
+    } else {
+        const glm::vec3 board =
+            pick < 0.9f ? glm::vec3(0.98f, 0.58f, 0.18f) : glm::vec3(0.86f, 0.26f, 0.36f);
+        part({0.0f, 0.0f, 0.0f}, {1.06f, 0.56f, 0.22f}, board);
+        part({0.0f, 0.0f, -0.02f}, {1.0f, 0.48f, 0.2f}, board * 1.08f);
+        part({-0.2f, 0.06f, -0.13f}, {0.34f, 0.09f, 0.02f}, {1.0f, 0.98f, 0.92f});
+        part({0.24f, 0.06f, -0.13f}, {0.22f, 0.09f, 0.02f}, {1.0f, 0.98f, 0.92f});
+        part({0.0f, -0.1f, -0.13f}, {0.7f, 0.05f, 0.02f}, {1.0f, 0.98f, 0.92f});
+        for (const float x : {-0.36f, 0.36f}) {
+            part({x, 0.42f, 0.05f}, {0.06f, 0.3f, 0.06f}, {0.3f, 0.3f, 0.33f});
+        }
     }
 }
 
@@ -456,15 +573,24 @@ void SceneLooks::AddShape(Shape shape, glm::vec2 centre, glm::vec2 half, glm::ve
     frame_.canvas.push_back(item);
 }
 
-void SceneLooks::AddCanvas(const GameObject& canvas, double time) {
+void SceneLooks::AddCanvas(Runtime& runtime, const GameObject& canvas, double time) {
     for (const GameObject* object : Scene::ActiveDescendants(canvas)) {
         const CanvasPlacement place = PlaceOnCanvas(*object);
+        const bool onCanvas = std::abs(place.position.x) < CANVAS_WIDTH * 0.5f &&
+                              std::abs(place.position.y) < CANVAS_HEIGHT * 0.5f;
+        if (object->Name() == names::PLAY_BUTTON && onCanvas) {
+            AddTitle(place.position);
+        } else if (object->Name() == names::BACK_BUTTON) {
+            AddFloorNumber(runtime, place.position);
+        }
         if (object->GetComponent<ParticleSystem>() != nullptr) {
             AddConfetti(*object, place.position, time);
         }
         if (const Image* image = object->GetComponent<Image>()) {
             if (image->sprite == sprites::DIALOG_NORMAL || image->sprite == sprites::DIALOG_EPIC) {
                 dialogShown_ = true;
+                // The scene behind dims as the panel grows in.
+                frame_.dim = std::max(frame_.dim, 0.45f * std::clamp(place.scale.y, 0.0f, 1.0f));
             }
             AddImage(*object, place.position, image->size * 0.5f * place.scale);
         }
@@ -474,10 +600,50 @@ void SceneLooks::AddCanvas(const GameObject& canvas, double time) {
     }
 }
 
+// A dialog's panel as tall as what shows on it: from just above its highest part to just
+// below its lowest (the panel's own size at most), so no empty band is left while its lines
+// pop in one by one.
+void SceneLooks::FitPanel(const GameObject& panel, glm::vec2& centre, glm::vec2& half) const {
+    float top = -1e9f;
+    float bottom = 1e9f;
+    for (const GameObject* part : Scene::ActiveDescendants(panel)) {
+        if (part == &panel || part->GetComponent<ParticleSystem>() != nullptr) {
+            continue;
+        }
+        const CanvasPlacement place = PlaceOnCanvas(*part);
+        glm::vec2 size(0.0f);
+        if (const Image* image = part->GetComponent<Image>()) {
+            size = image->size;
+        } else if (const Text* text = part->GetComponent<Text>();
+                   text != nullptr && !text->text.empty()) {
+            size = glm::vec2(text->size.x, text->fontSize * 1.2f);
+        }
+        if (size.y <= 0.0f) {
+            continue;
+        }
+        const float reach = size.y * 0.5f * place.scale.y;
+        top = std::max(top, place.position.y + reach);
+        bottom = std::min(bottom, place.position.y - reach);
+    }
+    if (top < bottom) {
+        return;
+    }
+    const float padding = PANEL_PADDING * std::max(half.y / 450.0f, 0.0f);
+    top = std::min(top + padding, centre.y + half.y);
+    bottom = std::max(bottom - padding, centre.y - half.y);
+    if (top > bottom) {
+        centre.y = (top + bottom) * 0.5f;
+        half.y = (top - bottom) * 0.5f;
+    }
+}
+
 void SceneLooks::AddImage(const GameObject& object, glm::vec2 centre, glm::vec2 half) {
     const Image& image = *object.GetComponent<Image>();
     if (half.x <= 0.0f || half.y <= 0.0f) {
         return;
+    }
+    if (image.sprite == sprites::DIALOG_NORMAL || image.sprite == sprites::DIALOG_EPIC) {
+        FitPanel(object, centre, half);
     }
     const SpriteLook look = LookOfSprite(image.sprite);
     const glm::vec4 color = look.color * image.color;
@@ -505,6 +671,43 @@ void SceneLooks::AddImage(const GameObject& object, glm::vec2 centre, glm::vec2 
         const float share = look.symbol == Shape::Play ? 0.6f : 1.05f;
         AddShape(look.symbol, centre, half * share, {1.0f, 1.0f, 1.0f, color.a}, 0.0f);
     }
+}
+
+void SceneLooks::AddText(const std::string& text, glm::vec2 centre, float size, glm::vec4 color,
+                         glm::vec2 fit) {
+    const float pixelsPerUnit = static_cast<float>(frame_.view.width) / CANVAS_WIDTH;
+    CanvasItem item;
+    item.shape = Shape::Label;
+    item.centre = centre;
+    item.color = color;
+    item.label = static_cast<int>(frame_.labels.size());
+    item.pixelSize = std::clamp(static_cast<int>(size * pixelsPerUnit), 6, 200);
+    item.fit = fit;
+    frame_.labels.push_back(text);
+    frame_.canvas.push_back(item);
+}
+
+void SceneLooks::AddTitle(glm::vec2 play) {
+    // The game's name in the sky above the building, as long as Play is on the screen: it
+    // leaves and comes back with the button, from the same side.
+    const glm::vec2 at{play.x, play.y + TITLE_ABOVE_PLAY};
+    const glm::vec2 room{470.0f, 110.0f};
+    AddText(std::string(GAME_TITLE), at + glm::vec2(0.0f, -9.0f), TITLE_SIZE,
+            {0.62f, 0.24f, 0.10f, 0.55f}, room);
+    AddText(std::string(GAME_TITLE), at, TITLE_SIZE, {1.0f, 0.97f, 0.90f, 1.0f}, room);
+}
+
+void SceneLooks::AddFloorNumber(Runtime& runtime, glm::vec2 back) {
+    // The floor being played, big, in a pill beside Back.
+    const int floor = runtime.GetPlatform().preferences.GetInt(keys::CURRENT_FLOOR);
+    if (!catalogue::IsRegularFloor(floor)) {
+        return;
+    }
+    const glm::vec2 at{back.x, back.y - FLOOR_BELOW_BACK};
+    AddShape(Shape::RoundedRect, at + glm::vec2(0.0f, -6.0f), {78.0f, 42.0f},
+             {0.0f, 0.0f, 0.0f, 0.2f}, 42.0f);
+    AddShape(Shape::RoundedRect, at, {78.0f, 42.0f}, {1.0f, 1.0f, 1.0f, 0.95f}, 42.0f);
+    AddText(std::to_string(floor), at, 50.0f, {0.16f, 0.18f, 0.24f, 1.0f}, {66.0f, 36.0f});
 }
 
 void SceneLooks::AddLabel(const GameObject& object, glm::vec2 centre, glm::vec2 scales) {

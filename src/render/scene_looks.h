@@ -70,6 +70,8 @@ class SceneLooks {
 
     void AddMeshes(Runtime& runtime);
     void AddBox(const glm::mat4& model, const glm::vec4& color);
+    // An obstacle of the facade drawn as a thing at the scene's prop box `model`.
+    void AddProp(const glm::mat4& model);
     // The figure drawn over the window it hangs from; returns the world position of the hand
     // that holds the rope.
     glm::vec3 AddCleaner(const GameObject& object, const glm::mat4& model, double time);
@@ -88,12 +90,19 @@ class SceneLooks {
     // The roof under a point of the street's x, between two towers their heights blended.
     bool RoofAt(float x, Roof& roof) const;
     glm::vec2 PixelOf(glm::vec3 world) const;
-    bool InView(glm::vec3 world) const;  // inside the drawable area
+    bool InView(glm::vec3 world) const;            // inside the drawable area
+    bool BoxInView(const glm::mat4& model) const;  // some of the box may show
     void AddSparkles(double time);
-    void AddCanvas(const GameObject& canvas, double time);
+    void AddCanvas(Runtime& runtime, const GameObject& canvas, double time);
+    // A label of the looks' own, `size` canvas units high, fitted to `fit` (half sizes).
+    void AddText(const std::string& text, glm::vec2 centre, float size, glm::vec4 color,
+                 glm::vec2 fit);
+    void AddTitle(glm::vec2 play);                          // the game's name, over Play
+    void AddFloorNumber(Runtime& runtime, glm::vec2 back);  // the floor played, under Back
     // A burst on the canvas: confetti thrown up from its place, falling over the dialog.
     void AddConfetti(const GameObject& object, glm::vec2 origin, double time);
     void AddImage(const GameObject& object, glm::vec2 centre, glm::vec2 half);
+    void FitPanel(const GameObject& panel, glm::vec2& centre, glm::vec2& half) const;
     void AddLabel(const GameObject& object, glm::vec2 centre, glm::vec2 scales);
     void AddShape(Shape shape, glm::vec2 centre, glm::vec2 half, glm::vec4 color, float radius,
                   float fill = 1.0f);
@@ -102,6 +111,7 @@ class SceneLooks {
     glm::vec3 cameraPosition_{0.0f};
     float pixelsPerUnitAtOne_ = 1.0f;  // pixels a world unit spans at a distance of 1
     float tanHalfFov_ = 0.5f;          // of the camera's vertical field of view
+    glm::vec2 clipScale_{1.0f};        // the projection's scale across and up
     float ropePiece_ = 1.0f;           // the longest piece of rope drawn as one box
     bool dialogShown_ = false;         // a dialog's panel is on the canvas this frame
     float figureSize_ = 1.0f;          // the figure's size last drawn, 1 for its model's

@@ -15,9 +15,9 @@ inline constexpr const char* ES_VERSION =
 
 // Lit boxes, drawn many in one call: the cube's corners and normals per vertex, each box's
 // placement, normal matrix, colour and shine band per instance. Windows get their frame,
-// glass, dirt pattern and shine band here. LOOK: 0 a plain surface, 1 the clean look, 2..8
-// the seven dirt looks. The light falls on a face the same everywhere, so it is worked out
-// per vertex.
+// glass, dirt and shine band here. LOOK: 0 a plain surface, 1 the clean look, 2..8 the seven
+// dirt looks. The light falls on a face the same everywhere, so it is worked out per vertex;
+// what varies over a face (the glass, the dirt, the haze of distance) is cheap per fragment.
 inline constexpr const char* MESH_VERTEX = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 aModel;
@@ -26,55 +26,184 @@ layout(location = 9) in vec4 aColor;
 layout(location = 10) in vec2 aShine;
 uniform mat4 uViewProjection;
 out vec3 vLocal;
+out float vHaze;
 flat out vec4 vColor;
 flat out vec2 vShine;
 flat out float vLit;
+flat out float vSeed;
+flat out float vUp;
 void main() {
     vLocal = aPos;
     vec3 n = normalize(aNormalMatrix * aNormal);
-    vec3 light = normalize(vec3(0.4, 0.7, -0.6));
-    vLit = 0.6 + 0.4 * max(dot(n, light), 0.0);
+    // A warm sun from the upper left, in front; the shade side keeps some sky light.
+    vec3 light = normalize(vec3(-0.45, 0.75, -0.5));
+    float sun = max(dot(n, light), 0.0);
+    vLit = 0.74 + 0.4 * sun;
+    vUp = n.y;
     vColor = aColor;
     vShine = aShine;
+    vSeed = fract(aModel[3].x * 0.371 + aModel[3].y * 0.719 + aModel[3].z * 0.137);
     gl_Position = uViewProjection * aModel * vec4(aPos, 1.0);
+    // Farther things fade into the warm haze of the horizon.
+    vHaze = clamp((gl_Position.w - 40.0) / 260.0, 0.0, 0.55);
 }
 )";
 
 inline constexpr const char* MESH_FRAGMENT = R"(in vec3 vLocal;
+in float vHaze;
 flat in vec4 vColor;
 flat in vec2 vShine;
 flat in float vLit;
+flat in float vSeed;
+flat in float vUp;
 out vec4 fragColor;
 
-float Dirt(int look, vec2 uv) {
-    if (look == 2) return step(0.5, fract(uv.y * 5.0));
-    if (look == 3) return step(0.5, fract(uv.x * 5.0));
-    if (look == 4) return step(0.22, length(fract(uv * 4.0) - 0.5));
-    if (look == 5) return mod(floor(uv.x * 4.0) + floor(uv.y * 4.0), 2.0);
-    if (look == 6) return step(0.5, fract((uv.x + uv.y) * 4.0));
-    if (look == 7) return step(0.5, fract(length(uv - 0.5) * 7.0));
-    return step(0.3, min(fract(uv.x * 5.0), fract(uv.y * 5.0)));
+const vec3 HAZE = vec3(0.98, 0.86, 0.74);
+#if LOOK >= 1
+uniform sampler2D uWindow;
+#endif
+
+void main() {
+#if LOOK == 0
+    // Walls: lit by the sun, a touch lighter up each face, hazier with distance.
+    vec3 wall = vColor.rgb * vLit * (0.93 + 0.1 * vLocal.y);
+    fragColor = vec4(mix(wall, HAZE, vHaze), vColor.a);
+#else
+    // The window's face as its look was drawn once (WINDOW_FRAGMENT); every other window
+    // shows it mirrored, so that neighbours' dirt differs.
+    vec2 uv = vLocal.xy + 0.5;
+    vec3 color = texture(uWindow, vec2(vSeed < 0.5 ? uv.x : 1.0 - uv.x, uv.y)).rgb;
+#if LOOK == 1
+    if (vShine.x >= 0.0) {
+        float along = (uv.x + 1.0 - uv.y) * 0.5;
+        color = mix(color, vec3(1.0), step(abs(along - vShine.x), vShine.y) * 0.85);
+    }
+#endif
+    // The frame's sides and sill faces.
+    if (abs(vUp) > 0.5 || abs(vLocal.z) < 0.49) color = vec3(0.88, 0.86, 0.8);
+    fragColor = vec4(mix(color * max(vLit, 0.92), HAZE, vHaze), vColor.a);
+#endif
+}
+)";
+
+// A window's face in each of its looks, drawn once into a texture when the backend starts
+// (a quad over the whole texture, LOOK n as in the mesh shader, 1 the clean look): the cream
+// frame, the reveal's shade under its top, the glass with the sky's reflection, and on the
+// seven dirty looks their dirt, which shape tells apart as well as colour and lightness.
+inline constexpr const char* WINDOW_VERTEX = R"(layout(location = 0) in vec2 aPos;
+out vec2 vFace;
+void main() {
+    vFace = aPos * 0.5;
+    gl_Position = vec4(aPos, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* WINDOW_FRAGMENT = R"(in vec2 vFace;
+out vec4 fragColor;
+const float SEED = 0.37;
+
+float Hash(vec2 p) {
+    p = fract(p * vec2(123.34, 456.21));
+    p += dot(p, p + 45.32);
+    return fract(p.x * p.y);
+}
+float Noise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), f.x),
+               mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), f.x), f.y);
+}
+// A soft round spot of radius r about c, ragged by noise at its edge.
+float Splat(vec2 g, vec2 c, float r, float seed) {
+    vec2 d = g - c;
+    float a = atan(d.y, d.x);
+    float edge = r * (0.75 + 0.35 * Noise(vec2(a * 2.0 + seed * 20.0, seed * 7.0)));
+    return smoothstep(edge, edge * 0.7, length(d));
+}
+
+// How much of the glass the dirt covers at g (0 to 1 across the glass) and its colour.
+vec4 Dirt(vec2 g) {
+    float s = SEED * 17.0;
+    float cover;
+    vec3 tint;
+#if LOOK == 2
+    // Grime: brown blotches, thicker towards the sill.
+    float n = Noise(g * 3.2 + s) * 0.65 + Noise(g * 8.0 - s) * 0.35;
+    cover = max(smoothstep(0.3, 0.55, n + (0.5 - g.y) * 0.4) * 0.95, 0.3);
+    tint = vec3(0.46, 0.32, 0.18);
+#elif LOOK == 3
+    // Rain streaks running down from the top.
+    float lane = Noise(vec2(g.x * 11.0 + s, 0.5));
+    float reach = 1.0 - lane * 1.1;
+    cover = smoothstep(0.4, 0.65, lane) * smoothstep(reach, reach + 0.2, g.y) * 0.75 + 0.25;
+    tint = vec3(0.30, 0.30, 0.34);
+#elif LOOK == 4
+    // Milky smudges of a hand, wiped in arcs.
+    float arcs = abs(fract(length(g - vec2(0.2 + SEED * 0.6, -0.2)) * 3.0) - 0.5);
+    cover = 0.3 + smoothstep(0.3, 0.08, arcs) * (0.35 + 0.35 * Noise(g * 4.0 + s));
+    tint = vec3(0.90, 0.88, 0.84);
+#elif LOOK == 5
+    // Bird droppings: white splats with a dark heart.
+    float a = Splat(g, vec2(0.3 + SEED * 0.3, 0.62), 0.26, SEED);
+    float b = Splat(g, vec2(0.72 - SEED * 0.2, 0.3), 0.19, SEED + 0.3);
+    float heart = max(Splat(g, vec2(0.3 + SEED * 0.3, 0.62), 0.06, SEED + 0.6),
+                      Splat(g, vec2(0.72 - SEED * 0.2, 0.3), 0.04, SEED + 0.9));
+    cover = max(max(a, b), Splat(g, vec2(0.2, 0.22 + SEED * 0.2), 0.1, SEED + 0.5));
+    tint = mix(vec3(0.98, 0.97, 0.92), vec3(0.25, 0.22, 0.18), heart);
+#elif LOOK == 6
+    // Dust: a fine sandy film, speckled.
+    cover = 0.55 + 0.35 * Noise(g * 26.0 + s) - 0.2 * Noise(g * 3.0);
+    tint = vec3(0.80, 0.68, 0.48);
+#elif LOOK == 7
+    // Moss and algae creeping in from the lower corners.
+    float corner = min(length(g - vec2(0.0, 0.0)), length(g - vec2(1.0, 0.0)));
+    cover = max(smoothstep(0.85, 0.45, corner + (Noise(g * 6.0 + s) - 0.5) * 0.45), 0.15);
+    tint = mix(vec3(0.30, 0.50, 0.16), vec3(0.52, 0.62, 0.22), Noise(g * 12.0));
+#else
+    // Soot: dark from the top, as from a chimney above.
+    cover = smoothstep(0.15, 0.85, g.y + (Noise(g * 5.0 + s) - 0.5) * 0.5) * 0.95;
+    tint = vec3(0.14, 0.13, 0.14);
+#endif
+    return vec4(tint, clamp(cover, 0.0, 1.0));
 }
 
 void main() {
-    if (LOOK == 0) {
-        fragColor = vec4(vColor.rgb * vLit, vColor.a);
-        return;
-    }
-    vec3 color = vColor.rgb;
-    vec2 uv = vLocal.xy + 0.5;
-    float frame = step(0.41, max(abs(vLocal.x), abs(vLocal.y)));
-    if (LOOK == 1) {
-        color = mix(color, vec3(1.0), 0.35 * uv.y);
-        if (vShine.x >= 0.0) {
-            float along = (uv.x + 1.0 - uv.y) * 0.5;
-            color = mix(color, vec3(1.0), step(abs(along - vShine.x), vShine.y) * 0.85);
-        }
-    } else {
-        color = mix(color * 0.5, color, Dirt(LOOK, uv));
-    }
-    color = mix(color, vec3(0.96, 0.96, 0.93), frame);
-    fragColor = vec4(color * max(vLit, 0.9), vColor.a);
+    vec2 q = vFace;
+    float rim = max(abs(q.x), abs(q.y));
+    vec2 g = q / 0.82 + 0.5;  // 0 to 1 across the glass
+    // The glass: the sky's reflection, deeper below, with a pale diagonal sheen.
+    vec3 glass = mix(vec3(0.36, 0.60, 0.86), vec3(0.74, 0.90, 1.0), g.y);
+    glass = mix(glass, vec3(1.0), 0.22 * smoothstep(0.1, 0.0, abs(g.x + g.y - 1.1)));
+#if LOOK >= 2
+    // Dirty glass is dull under its dirt; clean glass shines.
+    vec4 dirt = Dirt(g);
+    glass = mix(mix(glass, vec3(0.50, 0.54, 0.56), 0.55) * 0.82, dirt.rgb, dirt.a);
+#endif
+    // The reveal: the wall's depth shades the glass under the top and a little at the sides.
+    glass *= 1.0 - smoothstep(0.3, 0.41, q.y) * 0.3 - smoothstep(0.34, 0.41, abs(q.x)) * 0.1;
+    // The frame, cream, its outer edge catching the light.
+    vec3 frame = vec3(0.98, 0.95, 0.88) * (0.9 + 0.1 * smoothstep(0.41, 0.5, rim));
+    fragColor = vec4(mix(glass, frame, smoothstep(0.405, 0.415, rim)), 1.0);
+}
+)";
+
+// The sky behind everything: a full-screen quad at the far plane, its colour from the
+// horizon's at the bottom to the sky's above worked out at its corners.
+inline constexpr const char* SKY_VERTEX = R"(layout(location = 0) in vec2 aPos;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+out vec3 vColor;
+void main() {
+    vColor = mix(uHorizon, uTop, aPos.y * 0.5 + 0.5);
+    gl_Position = vec4(aPos, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* SKY_FRAGMENT = R"(in vec3 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor, 1.0);
 }
 )";
 

@@ -19,8 +19,7 @@ struct Synth {
 
     std::size_t At(double seconds) const { return static_cast<std::size_t>(seconds * rate); }
     // A tone gliding from f0 to f1 Hz, with a short attack and an exponential decay.
-    void Tone(double start, double length, double f0, double f1, float level, double decay,
-              bool square = false) {
+    void Tone(double start, double length, double f0, double f1, float level, double decay) {
         const std::size_t begin = At(start);
         const std::size_t count = At(length);
         if (mix.size() < begin + count) {
@@ -31,10 +30,7 @@ struct Synth {
             const double t = static_cast<double>(i) / rate;
             const double f = f0 + (f1 - f0) * t / length;
             phase += TAU * f / rate;
-            double wave = std::sin(phase);
-            if (square) {
-                wave = wave > 0 ? 0.6 : -0.6;
-            }
+            const double wave = std::sin(phase);
             const double attack = std::min(1.0, t / 0.005);
             const double envelope = attack * std::exp(-t * decay);
             mix[begin + i] += static_cast<float>(wave * envelope * level);
@@ -64,11 +60,13 @@ struct Synth {
     }
 };
 
-// Notes of a jingle: start, length, frequency.
+// Notes of a jingle: start, length, frequency. Each note rings like a small bell: its
+// fundamental, and its second and third partials fading sooner.
 void Jingle(Synth& synth, std::initializer_list<std::array<double, 3>> notes, float level) {
     for (const auto& note : notes) {
         synth.Tone(note[0], note[1], note[2], note[2], level, 4.0);
-        synth.Tone(note[0], note[1], note[2] * 2.0, note[2] * 2.0, level * 0.25f, 6.0);
+        synth.Tone(note[0], note[1], note[2] * 2.0, note[2] * 2.0, level * 0.3f, 7.0);
+        synth.Tone(note[0], note[1] * 0.6, note[2] * 3.0, note[2] * 3.0, level * 0.1f, 12.0);
     }
 }
 
@@ -76,28 +74,35 @@ void Jingle(Synth& synth, std::initializer_list<std::array<double, 3>> notes, fl
 
 std::vector<std::int16_t> SynthesiseClip(std::string_view name, int rate) {
     Synth synth{rate, {}};
+    // Levels are set so that the slide (played at 0.8), the steps and the travel's whoosh
+    // sound about equally loud (an RMS of about -21 dB each) and the jingles a little above.
     if (name == "makara") {
-        // The pulley's squeak: a wobbling high glide.
-        synth.Tone(0.0, 0.25, 1900.0, 2400.0, 0.25f, 8.0, true);
-        synth.Tone(0.08, 0.2, 2300.0, 1800.0, 0.15f, 10.0);
+        // The pulley running along the rope: a soft rising zip, two sines a fifth apart.
+        synth.Tone(0.0, 0.22, 620.0, 880.0, 0.28f, 9.0);
+        synth.Tone(0.02, 0.2, 930.0, 1320.0, 0.1f, 12.0);
+        synth.Whoosh(0.2, 0.05f);
     } else if (name == "movementMan") {
-        synth.Tone(0.0, 0.18, 420.0, 260.0, 0.4f, 12.0);
+        synth.Tone(0.0, 0.18, 420.0, 260.0, 0.3f, 12.0);
     } else if (name == "obstacleMan") {
-        synth.Tone(0.0, 0.22, 160.0, 90.0, 0.6f, 14.0, true);
+        synth.Tone(0.0, 0.2, 180.0, 110.0, 0.4f, 14.0);
     } else if (name == "floorCompleted") {
-        Jingle(synth, {{0.0, 0.3, 523.25}, {0.12, 0.3, 659.25}, {0.24, 0.5, 783.99}}, 0.3f);
+        Jingle(synth, {{0.0, 0.3, 523.25}, {0.12, 0.3, 659.25}, {0.24, 0.6, 783.99}}, 0.26f);
     } else if (name == "emptyfloorCompleted") {
-        Jingle(synth, {{0.0, 0.3, 659.25}, {0.15, 0.5, 523.25}}, 0.3f);
+        Jingle(synth, {{0.0, 0.3, 659.25}, {0.15, 0.5, 523.25}}, 0.26f);
     } else if (name == "buildingCompleted") {
+        // Up the major chord, then the chord itself ringing under a high sparkle.
         Jingle(synth,
                {{0.0, 0.25, 523.25},
-                {0.12, 0.25, 659.25},
-                {0.24, 0.25, 783.99},
-                {0.36, 0.8, 1046.5},
-                {0.36, 0.8, 783.99}},
-               0.25f);
+                {0.11, 0.25, 659.25},
+                {0.22, 0.25, 783.99},
+                {0.33, 1.2, 1046.5},
+                {0.33, 1.2, 659.25},
+                {0.33, 1.2, 523.25},
+                {0.55, 0.5, 1567.98},
+                {0.66, 0.6, 2093.0}},
+               0.16f);
     } else if (name == "betweenFloors") {
-        synth.Whoosh(0.6, 0.5f);
+        synth.Whoosh(0.6, 0.22f);
     }
     return synth.Samples();
 }

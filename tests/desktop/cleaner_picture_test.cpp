@@ -26,16 +26,10 @@ bool IsOveralls(std::array<int, 3> c) {
     return c[0] < 80 && c[1] < 130 && c[2] > 130 && c[2] > c[1] + 50;
 }
 
-// The rope's dark brown on its two faces that turn to the camera (the dirt looks' browns are
-// lighter or greyer).
+// The rope's dark brown, lit or in shade (the dirt's browns are lighter, the soot grey).
 bool IsRope(std::array<int, 3> c) {
-    for (const std::array<int, 3>& face : {std::array<int, 3>{38, 31, 23}, {53, 43, 32}}) {
-        if (std::abs(c[0] - face[0]) <= 7 && std::abs(c[1] - face[1]) <= 7 &&
-            std::abs(c[2] - face[2]) <= 7) {
-            return true;
-        }
-    }
-    return false;
+    return c[0] >= 30 && c[0] <= 80 && c[0] > c[1] && c[1] > c[2] && c[0] - c[2] >= 10 &&
+           c[0] - c[2] <= 30;
 }
 
 // The crane's yellow.
@@ -115,15 +109,17 @@ TEST_F(CleanerPictureTest, TheFigureCoversTheLowerPartOfHisOwnWindow) {
     }
 }
 
-// How many rows between the rope's top (or the picture's, when the top is above it) and the
-// hand show the rope on the line between them.
+// How many rows between the rope's top (or, when the top is above it, the bottom of the
+// Back button and the floor's number, which may cover the rope at the top of the picture)
+// and the hand show the rope on the line between them.
 struct RopeRows {
     int shown = 0;
     int rows = 0;
 };
 RopeRows RopeAlong(const Picture& shot, const CleanerPlaces& at) {
     RopeRows rope;
-    for (int y = std::max(at.topY, 0) + 3; y < at.handY - 3; ++y) {
+    const int belowButtons = at.topY < 0 ? shot.height * 13 / 100 : 0;
+    for (int y = std::max(at.topY, belowButtons) + 3; y < at.handY - 3; ++y) {
         const float t = static_cast<float>(y - at.topY) / static_cast<float>(at.handY - at.topY);
         const int x = at.topX + static_cast<int>(std::lround((at.handX - at.topX) * t));
         rope.shown += Count(shot, x - 3, y, x + 3, y, IsRope) > 0 ? 1 : 0;

@@ -72,10 +72,14 @@ TEST_P(ShadersTest, CompileAndLink) {
         const char* variable;
         int variants;
     };
-    for (const Program& program : {Program{"mesh", shaders::MESH_VERTEX, shaders::MESH_FRAGMENT,
-                                           "LOOK", 2 + telvanor::render::DIRT_LOOKS},
-                                   Program{"ui", shaders::UI_VERTEX, shaders::UI_FRAGMENT, "SHAPE",
-                                           static_cast<int>(telvanor::render::Shape::Hand) + 1}}) {
+    for (const Program& program :
+         {Program{"mesh", shaders::MESH_VERTEX, shaders::MESH_FRAGMENT, "LOOK",
+                  2 + telvanor::render::DIRT_LOOKS},
+          Program{"ui", shaders::UI_VERTEX, shaders::UI_FRAGMENT, "SHAPE",
+                  static_cast<int>(telvanor::render::Shape::Star) + 1},
+          Program{"sky", shaders::SKY_VERTEX, shaders::SKY_FRAGMENT, "SKY", 1},
+          Program{"window", shaders::WINDOW_VERTEX, shaders::WINDOW_FRAGMENT, "LOOK",
+                  2 + telvanor::render::DIRT_LOOKS}}) {
         for (int variant = 0; variant < program.variants; ++variant) {
             SCOPED_TRACE(std::string(program.name) + " " + program.variable + " " +
                          std::to_string(variant));
