@@ -163,9 +163,10 @@ constexpr std::array<glm::vec3, 6> WALLS = {
     glm::vec3(0.56f, 0.82f, 0.78f), glm::vec3(0.98f, 0.68f, 0.66f), glm::vec3(0.92f, 0.82f, 0.50f)};
 constexpr glm::vec4 SILL{0.98f, 0.95f, 0.88f, 1.0f};
 
-// The game's name on the home screen, this far above the Play button (canvas units).
+// The game's name on the home screen, at this height of the view (canvas units), in the sky
+// above the building's roof.
 constexpr std::string_view GAME_TITLE = "Telvanor";
-constexpr float TITLE_ABOVE_PLAY = 1200.0f;
+constexpr float TITLE_HEIGHT = 560.0f;
 constexpr float TITLE_SIZE = 120.0f;
 // The floor's number on the game screen, this far below the Back button.
 constexpr float FLOOR_BELOW_BACK = 130.0f;
@@ -576,8 +577,13 @@ void SceneLooks::AddShape(Shape shape, glm::vec2 centre, glm::vec2 half, glm::ve
 void SceneLooks::AddCanvas(Runtime& runtime, const GameObject& canvas, double time) {
     for (const GameObject* object : Scene::ActiveDescendants(canvas)) {
         const CanvasPlacement place = PlaceOnCanvas(*object);
-        const bool onCanvas = std::abs(place.position.x) < CANVAS_WIDTH * 0.5f &&
-                              std::abs(place.position.y) < CANVAS_HEIGHT * 0.5f;
+        // On the screen: the canvas reaches past the 9:16 view on a taller or wider one.
+        const bool onCanvas = std::abs(place.position.x) <
+                                  CANVAS_WIDTH * 0.5f * static_cast<float>(frame_.drawableWidth) /
+                                      static_cast<float>(frame_.view.width) &&
+                              std::abs(place.position.y) <
+                                  CANVAS_HEIGHT * 0.5f * static_cast<float>(frame_.drawableHeight) /
+                                      static_cast<float>(frame_.view.height);
         if (object->Name() == names::PLAY_BUTTON && onCanvas) {
             AddTitle(place.position);
         } else if (object->Name() == names::BACK_BUTTON) {
@@ -689,8 +695,8 @@ void SceneLooks::AddText(const std::string& text, glm::vec2 centre, float size, 
 
 void SceneLooks::AddTitle(glm::vec2 play) {
     // The game's name in the sky above the building, as long as Play is on the screen: it
-    // leaves and comes back with the button, from the same side.
-    const glm::vec2 at{play.x, play.y + TITLE_ABOVE_PLAY};
+    // leaves and comes back sideways with the button.
+    const glm::vec2 at{play.x, TITLE_HEIGHT};
     const glm::vec2 room{470.0f, 110.0f};
     AddText(std::string(GAME_TITLE), at + glm::vec2(0.0f, -9.0f), TITLE_SIZE,
             {0.62f, 0.24f, 0.10f, 0.55f}, room);
