@@ -15,6 +15,7 @@
 #include "desktop/desktop_services.h"
 #include "desktop/gl_window.h"
 #include "desktop/headless_shot.h"
+#include "desktop/message_text.h"
 #include "desktop/presenting.h"
 #include "desktop/sdl_audio.h"
 #include "desktop/sdl_device.h"
@@ -189,7 +190,10 @@ double FramePeriod(SDL_Window* window) {
 int StopOnError(SDL_Window* window, std::string_view what, std::ostream& err) {
     const std::string message = "The game has to close: " + std::string(what);
     err << "telvanor: " << EchoMessage(what) << '\n';
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Telvanor", message.c_str(), window);
+    // Wrapped: SDL's box is as wide as its longest line, and a path makes it wider than the
+    // screen.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Telvanor", WrapMessage(message).c_str(),
+                             window);
     return 1;
 }
 

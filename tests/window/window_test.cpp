@@ -247,6 +247,53 @@ class WindowTest : public ::testing::Test {
         XCloseDisplay(display);
         return found;
     }
+    // The game in a child process until a save fails: `breakSave` runs at 2.5 s so that the next
+    // write fails, the sound switch is tapped at 3.0 s, and the message box the game then shows
+    // over its own window (transient for it, wherever it stands) is looked for, 60 s at most
+    // (`box` 0 when none showed). What the game says on standard error is Said() once it ends.
+    struct FailedSave {
+        test::ChildProcess game;
+        unsigned long box = 0;
+    };
+    FailedSave FailASave(const std::function<void()>& breakSave) {
+        const fs::path gameWindow = home / "game-window";
+        FailedSave run{test::ChildProcess::Fork([&] {
+            const int status = Play(60.0, {
+                                              {2.5,
+                                               [&](auto& f) {
+                                                   SDL_SysWMinfo info;
+                                                   SDL_VERSION(&info.version);
+                                                   SDL_GetWindowWMInfo(f.window, &info);
+                                                   std::ofstream(gameWindow)
+                                                       << info.info.x11.window << '\n';
+                                                   breakSave();
+                                               }},
+                                              {3.0,
+                                               [&](auto&) {
+                                                   Finger(SDL_FINGERDOWN, SOUND);
+                                                   Finger(SDL_FINGERUP, SOUND);
+                                               }},
+                                          });
+            std::ofstream(home / "said.txt") << err.str();
+            return status;
+        })};
+        if (!run.game.Started()) {
+            return run;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (run.box == 0 && std::chrono::steady_clock::now() < deadline &&
+               !run.game.WaitFor(std::chrono::milliseconds(200))) {
+            unsigned long own = 0;
+            std::ifstream(gameWindow) >> own;
+            run.box = own != 0 ? DialogOver(own) : 0;
+        }
+        return run;
+    }
+    std::string Said() const {
+        std::string text;
+        std::getline(std::ifstream(home / "said.txt"), text, '\0');
+        return text;
+    }
     // xdotool run to its end (at most 10 s), for what it prints.
     std::string XdotoolOutput(std::vector<std::string> args) {
         const fs::path printed = home / "xdotool.txt";
@@ -543,49 +590,18 @@ TEST_F(WindowTest, ADisplayThatCannotBeReachedIsSaidInOneLineAndNoProgressIsMade
 // kills the game and fails if it has not closed soon after.
 TEST_F(WindowTest, AFailedSaveIsShownAndTheGameClosesWithExitOne) {
     const fs::path moved = home / "moved.db";
-    const fs::path gameWindow = home / "game-window";
-    const fs::path said = home / "said.txt";
-    test::ChildProcess game = test::ChildProcess::Fork([&] {
-        const int status =
-            Play(60.0, {
-                           {2.5,
-                            [&](auto& f) {
-                                SDL_SysWMinfo info;
-                                SDL_VERSION(&info.version);
-                                SDL_GetWindowWMInfo(f.window, &info);
-                                std::ofstream(gameWindow) << info.info.x11.window << '\n';
-                                fs::rename(Database(), moved);
-                                fs::rename(Database().string() + "-wal", moved.string() + "-wal");
-                            }},
-                           {3.0,
-                            [&](auto&) {
-                                Finger(SDL_FINGERDOWN, SOUND);
-                                Finger(SDL_FINGERUP, SOUND);
-                            }},
-                       });
-        std::ofstream(said) << err.str();
-        return status;
+    FailedSave run = FailASave([&] {
+        fs::rename(Database(), moved);
+        fs::rename(Database().string() + "-wal", moved.string() + "-wal");
     });
-    ASSERT_TRUE(game.Started());
-
-    // The box: a window the game shows over its own (transient for it), wherever it stands.
-    unsigned long box = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (box == 0 && std::chrono::steady_clock::now() < deadline &&
-           !game.WaitFor(std::chrono::milliseconds(200))) {
-        unsigned long own = 0;
-        std::ifstream(gameWindow) >> own;
-        if (own != 0) {
-            box = DialogOver(own);
-        }
-    }
+    ASSERT_TRUE(run.game.Started());
+    test::ChildProcess& game = run.game;
+    const unsigned long box = run.box;
     if (box == 0) {
         game.Kill();
-        std::string text;
-        std::getline(std::ifstream(said), text, '\0');
         FAIL() << "no message box showed over the game's window within 60 s of its start (the "
                   "box needs the X server's core fonts: xfonts-base); the game said: "
-               << text;
+               << Said();
     }
     // Wherever the box stands and whatever has the focus, give it the focus, then its key.
     XdotoolOutput({"windowfocus", "--sync", std::to_string(box), "key", "Return"});
@@ -595,8 +611,7 @@ TEST_F(WindowTest, AFailedSaveIsShownAndTheGameClosesWithExitOne) {
         FAIL() << "the game had not closed 10 s after its message box (window " << box
                << ") was answered; killed";
     }
-    std::string text;
-    std::getline(std::ifstream(said), text, '\0');
+    const std::string text = Said();
     EXPECT_EQ(*status, 1) << text;
     EXPECT_NE(text.find("moved or replaced"), std::string::npos) << text;
     sqlite3* db = nullptr;
@@ -683,6 +698,58 @@ TEST_F(WindowTest, NoFrameWaitsOnASlowSystemctlAroundAMinimiseAndRestore) {
     EXPECT_EQ(first,
               "--user --quiet stop telvanor-reminder-1111.timer telvanor-reminder-1111.service")
         << "the reminder's timer was never set";
+}
+
+// The disk fills up under the running game (a small file system of the test's own over the
+// data folder, filled to the last byte), so the sound switch's write fails: the message box
+// that says so fits the screen, its long path and reason wrapped (it was 1,219 pixels wide).
+TEST_F(WindowTest, TheDiskFullMessageBoxFitsTheScreen) {
+    const fs::path data = home / "data";
+    fs::create_directories(data);
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", data.c_str(), "tmpfs", 0, "size=4m") != 0) {
+        GTEST_SKIP() << "needs a mount namespace of its own (root) for a small file system: "
+                     << std::strerror(errno);
+    }
+    FailedSave run = FailASave([&] {
+        std::ofstream filler(data / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    });
+    test::ChildProcess& game = run.game;
+    const unsigned long box = run.box;
+    if (box == 0) {
+        game.Kill();
+        ::umount2(data.c_str(), MNT_DETACH);
+        FAIL() << "no message box showed over the game's window within 60 s; the game said: "
+               << Said();
+    }
+    int boxWidth = 0;
+    int screenWidth = 0;
+    if (Display* display = XOpenDisplay(nullptr)) {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, box, &attributes);
+        boxWidth = attributes.width;
+        screenWidth = DisplayWidth(display, DefaultScreen(display));
+        XCloseDisplay(display);
+    }
+    XdotoolOutput({"windowfocus", "--sync", std::to_string(box), "key", "Return"});
+    const std::optional<int> status = game.WaitFor(std::chrono::seconds(10));
+    if (!status) {
+        game.Kill();
+    }
+    ::umount2(data.c_str(), MNT_DETACH);
+    const std::string text = Said();
+    std::cout << "the disk-full message box: " << boxWidth << " pixels wide on a screen of "
+              << screenWidth << "\n";
+    EXPECT_GT(boxWidth, 0);
+    EXPECT_LE(boxWidth, screenWidth) << text;
+    EXPECT_LE(boxWidth, 640) << "wider than a small screen; the game said: " << text;
+    ASSERT_TRUE(status) << "the game had not closed 10 s after its box was answered; killed";
+    EXPECT_EQ(*status, 1) << text;
+    EXPECT_NE(text.find("full"), std::string::npos) << text;
 }
 
 }  // namespace
