@@ -18,7 +18,11 @@ set(telvanor_datadir_full ${CMAKE_INSTALL_PREFIX}/${TELVANOR_INSTALL_DATADIR})
 # The installed game finds its floors relative to its own executable, wherever the prefix is;
 # the full paths (the prefix's) only when its own path cannot be read, and in its help.
 file(RELATIVE_PATH telvanor_installed_data ${telvanor_gamesdir_full} ${telvanor_datadir_full})
+file(RELATIVE_PATH telvanor_installed_locale
+     ${telvanor_gamesdir_full} ${CMAKE_INSTALL_FULL_LOCALEDIR})
 target_compile_definitions(telvanor_cli PRIVATE
+    TELVANOR_INSTALLED_LOCALE_DIR="${telvanor_installed_locale}"
+    TELVANOR_INSTALLED_FULL_LOCALE_DIR="${CMAKE_INSTALL_FULL_LOCALEDIR}"
     TELVANOR_INSTALLED_DATA_DIR="${telvanor_installed_data}"
     TELVANOR_INSTALLED_FULL_DATA_DIR="${telvanor_datadir_full}"
     TELVANOR_INSTALLED_DOC_DIR="${CMAKE_INSTALL_FULL_DOCDIR}")
@@ -44,7 +48,10 @@ add_custom_target(telvanor_icons ALL DEPENDS ${telvanor_icon_files})
 
 # The desktop entry, whose Exec names the executable where this install puts it (the prefix
 # is known only when installing: `cmake --install --prefix`), and the AppStream metainfo.
+# Both carry the translations of po/ (msgfmt merges them in: Name[de]=..., <summary
+# xml:lang="de">).
 set(telvanor_desktop_file ${CMAKE_BINARY_DIR}/share/org.telvanor.game.desktop)
+set(telvanor_desktop_template ${CMAKE_BINARY_DIR}/share/org.telvanor.game.desktop.in)
 set(telvanor_metainfo_file ${CMAKE_BINARY_DIR}/share/org.telvanor.game.metainfo.xml)
 # The home page and the screenshots published there only when there is one: a software centre
 # shows nothing for an address that does not answer.
@@ -63,7 +70,23 @@ if(TELVANOR_HOMEPAGE)
         "    </screenshot>\n"
         "  </screenshots>\n")
 endif()
-configure_file(data/org.telvanor.game.metainfo.xml.in ${telvanor_metainfo_file} @ONLY)
+configure_file(data/org.telvanor.game.metainfo.xml.in ${telvanor_metainfo_file}.in @ONLY)
+set(telvanor_po_files)
+foreach(language IN LISTS telvanor_languages)
+    list(APPEND telvanor_po_files ${CMAKE_SOURCE_DIR}/po/${language}.po)
+endforeach()
+add_custom_command(OUTPUT ${telvanor_desktop_template}
+    COMMAND ${MSGFMT} --desktop --template=${CMAKE_SOURCE_DIR}/data/org.telvanor.game.desktop.in
+            -d ${CMAKE_SOURCE_DIR}/po --output-file=${telvanor_desktop_template}
+    DEPENDS ${CMAKE_SOURCE_DIR}/data/org.telvanor.game.desktop.in ${telvanor_po_files}
+            ${CMAKE_SOURCE_DIR}/po/LINGUAS
+    COMMENT "Translating the desktop entry")
+add_custom_command(OUTPUT ${telvanor_metainfo_file}
+    COMMAND ${MSGFMT} --xml --template=${telvanor_metainfo_file}.in -d ${CMAKE_SOURCE_DIR}/po
+            --output-file=${telvanor_metainfo_file}
+    DEPENDS ${telvanor_metainfo_file}.in ${telvanor_po_files} ${CMAKE_SOURCE_DIR}/po/LINGUAS
+    COMMENT "Translating the metainfo")
+add_custom_target(telvanor_metadata ALL DEPENDS ${telvanor_desktop_template} ${telvanor_metainfo_file})
 
 # The man page, telvanor(6), made by help2man from the program's own --help and --version
 # (every command's and subcommand's), with the files, environment and exit statuses of
@@ -112,9 +135,13 @@ install(TARGETS telvanor RUNTIME DESTINATION ${TELVANOR_INSTALL_GAMESDIR})
 install(FILES data/floors.txt data/ways.txt DESTINATION ${TELVANOR_INSTALL_DATADIR})
 install(CODE "
     set(telvanor_installed_executable \"\${CMAKE_INSTALL_PREFIX}/${TELVANOR_INSTALL_GAMESDIR}/telvanor\")
-    configure_file(${CMAKE_SOURCE_DIR}/data/org.telvanor.game.desktop.in ${telvanor_desktop_file} @ONLY)")
+    configure_file(${telvanor_desktop_template} ${telvanor_desktop_file} @ONLY)")
 install(FILES ${telvanor_desktop_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${telvanor_metainfo_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(language IN LISTS telvanor_languages)
+    install(FILES ${telvanor_locale_dir}/${language}/LC_MESSAGES/telvanor.mo
+            DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
+endforeach()
 install(FILES ${man_dir}/telvanor.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES packaging/telvanor.bash-completion RENAME telvanor
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

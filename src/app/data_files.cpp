@@ -80,6 +80,17 @@ std::filesystem::path ShippedFloorsFile() {
     return (folder / TELVANOR_INSTALLED_DATA_DIR / FLOORS_FILE_NAME).lexically_normal();
 }
 
+std::filesystem::path ShippedLocaleFolder() {
+    const std::filesystem::path folder = ExecutableFolder();
+    if (folder.empty()) {
+        return TELVANOR_INSTALLED_FULL_LOCALE_DIR;
+    }
+    if (InBuildTree(folder)) {
+        return std::filesystem::path(TELVANOR_BUILD_DIR) / "locale";
+    }
+    return (folder / TELVANOR_INSTALLED_LOCALE_DIR).lexically_normal();
+}
+
 const std::map<int, FloorLayout>& ShippedFloorLayouts() {
     static const std::map<int, FloorLayout> floors = [] {
         FloorsFile read = ReadFloorsFile(ShippedFloorsFile());

@@ -15,6 +15,11 @@ namespace telvanor {
 // the Debian package lay it out), and never the source or build tree.
 std::filesystem::path ShippedFloorsFile();
 
+// Where the game's compiled message catalogues are (LANG/LC_MESSAGES/telvanor.mo): the build
+// tree's `locale` for a program of the build tree, else the installed one
+// (`../share/locale` from the executable's folder).
+std::filesystem::path ShippedLocaleFolder();
+
 // From now on the game's own floors and ways files are those in `folder`: for a test's child
 // process that cannot read the source tree.
 void UseDataFolder(const std::filesystem::path& folder);

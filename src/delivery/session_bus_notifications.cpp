@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/messages.h"
+
 namespace telvanor {
 
 namespace {
@@ -84,10 +86,14 @@ ShownNotification SessionBusNotificationServer::Show(const NotificationChannel& 
     const std::uint8_t urgency = channel.importance <= 2 ? URGENCY_LOW : URGENCY_NORMAL;
     // The app's icons are image resources the game does not ship on the desktop, so no icon
     // is named; the server shows its own.
+    // The schedule keeps the words in English; the player reads them in their language.
+    const std::string app = Tr(channel.name);
+    const std::string title = Tr(notification.title);
+    const std::string text = Tr(notification.text);
     const int result = sd_bus_call_method(
         bus.get(), SERVER_NAME, SERVER_PATH, SERVER_INTERFACE, "Notify", &error.error, &rawReply,
-        "susssasa{sv}i", channel.name.c_str(), std::uint32_t{0}, "", notification.title.c_str(),
-        notification.text.c_str(), 0, 1, "urgency", "y", urgency, std::int32_t{-1});
+        "susssasa{sv}i", app.c_str(), std::uint32_t{0}, "", title.c_str(), text.c_str(), 0, 1,
+        "urgency", "y", urgency, std::int32_t{-1});
     Message reply(rawReply);
     if (result < 0) {
         throw NotificationError("the notification server did not show it (" +

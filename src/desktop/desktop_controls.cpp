@@ -8,9 +8,20 @@
 
 namespace telvanor {
 
-void DesktopControls::PressPrimary() {
+void DesktopControls::PressFocusedOrPrimary() {
+    if (focus_.Press()) {
+        return;
+    }
     // A dialog's Next (or Go) stands over the game screen; Play is the home screen's.
     PressTappable(buttons_, {names::NEXT_BUTTON, names::PLAY_BUTTON});
+}
+
+bool DesktopControls::FloorInPlay() const {
+    auto tappable = [this](std::string_view name) {
+        auto it = buttons_.find(std::string(name));
+        return it != buttons_.end() && IsTappable(*it->second);
+    };
+    return tappable(names::BACK_BUTTON) && !tappable(names::NEXT_BUTTON);
 }
 
 void DesktopControls::ToggleFullscreen() {
@@ -51,8 +62,10 @@ void DesktopControls::HandleEvent(const SDL_Event& event) {
                 Swipe({0, 1});
             } else if (key == SDLK_DOWN) {
                 Swipe({0, -1});
+            } else if (key == SDLK_TAB) {
+                focus_.Move((event.key.keysym.mod & KMOD_SHIFT) != 0 ? -1 : 1);
             } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE) {
-                PressPrimary();
+                PressFocusedOrPrimary();
             } else if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
                 PressTappable(buttons_, {names::BACK_BUTTON});
             }
@@ -67,14 +80,28 @@ void DesktopControls::HandleEvent(const SDL_Event& event) {
                     Swipe({1, 0});
                     break;
                 case SDL_CONTROLLER_BUTTON_DPAD_UP:
-                    Swipe({0, 1});
+                    if (FloorInPlay()) {
+                        Swipe({0, 1});
+                    } else {
+                        focus_.Move(-1);
+                    }
                     break;
                 case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-                    Swipe({0, -1});
+                    if (FloorInPlay()) {
+                        Swipe({0, -1});
+                    } else {
+                        focus_.Move(1);
+                    }
+                    break;
+                case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+                    focus_.Move(-1);
+                    break;
+                case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+                    focus_.Move(1);
                     break;
                 case SDL_CONTROLLER_BUTTON_A:
                 case SDL_CONTROLLER_BUTTON_START:
-                    PressPrimary();
+                    PressFocusedOrPrimary();
                     break;
                 case SDL_CONTROLLER_BUTTON_B:
                 case SDL_CONTROLLER_BUTTON_BACK:
@@ -83,6 +110,10 @@ void DesktopControls::HandleEvent(const SDL_Event& event) {
                 default:
                     break;
             }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_FINGERDOWN:
+            focus_.Hide();
             break;
         case SDL_CONTROLLERAXISMOTION:
             if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||

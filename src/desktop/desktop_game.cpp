@@ -22,9 +22,11 @@
 #include "desktop/sdl_input.h"
 #include "desktop/sdl_text.h"
 #include "gl/gl_renderer.h"
+#include "gl/translated_text.h"
 #include "levels/floors_file.h"
 #include "platform/echo_text.h"
 #include "platform/game_object.h"
+#include "platform/messages.h"
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "platform/runtime.h"
@@ -111,6 +113,8 @@ class Game {
         return true;
     }
 
+    // The button the focus ring stands on in the frames to come, nullptr for none.
+    void SetFocus(const GameObject* button) { looks_.SetFocus(button); }
     // The player did something: the idle pace ends for a while.
     void NoteInput(double time) { presenting_.NoteInput(time); }
     bool Idle(double time) const { return presenting_.Idle(time); }
@@ -118,7 +122,8 @@ class Game {
     void Redraw() { presenting_.Forget(); }
 
     void MakeRenderer() {
-        renderer_ = std::make_unique<GlRenderer>(std::make_unique<SdlTextRasteriser>());
+        renderer_ = std::make_unique<GlRenderer>(
+            std::make_unique<TranslatedText>(std::make_unique<SdlTextRasteriser>()));
     }
     SdlInput& GetInput() { return input_; }
     SdlDevice& GetDevice() { return device_; }
@@ -188,7 +193,8 @@ double FramePeriod(SDL_Window* window) {
 // Ends the run on an error no frame can go on from (the progress could not be saved, say):
 // the player sees why in a message box and on standard error.
 int StopOnError(SDL_Window* window, std::string_view what, std::ostream& err) {
-    const std::string message = "The game has to close: " + std::string(what);
+    const std::string message =
+        TrFormat("The game has to close: {reason}", {{"reason", std::string(what)}});
     err << "telvanor: " << EchoMessage(what) << '\n';
     // Wrapped: SDL's box is as wide as its longest line, and a path makes it wider than the
     // screen.
@@ -266,6 +272,7 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
                     }
                 }
             }
+            game.SetFocus(controls.Focused());
             // The events just read make this frame's touches.
             game.GetInput().BeginFrame();
             // Game time is real time, never going back.

@@ -15,6 +15,7 @@
 #include "desktop/png_file.h"
 #include "desktop/sdl_text.h"
 #include "gl/gl_renderer.h"
+#include "gl/translated_text.h"
 #include "levels/floors_file.h"
 #include "levels/user_files.h"
 #include "render/scene_looks.h"
@@ -177,7 +178,8 @@ int RunScreenshot(const DesktopOptions& options, std::ostream& out, std::ostream
     render::SceneLooks looks;
     std::unique_ptr<GlRenderer> renderer;
     try {
-        renderer = std::make_unique<GlRenderer>(std::make_unique<SdlTextRasteriser>());
+        renderer = std::make_unique<GlRenderer>(
+            std::make_unique<TranslatedText>(std::make_unique<SdlTextRasteriser>()));
     } catch (const std::exception& e) {
         err << "telvanor: " << EchoMessage(e.what()) << '\n';
         return SIM_EXIT_FAILED;

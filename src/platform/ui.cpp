@@ -72,26 +72,84 @@ bool CanvasRectContains(const GameObject& object, glm::vec2 size, glm::vec2 canv
     return d.x <= half.x && d.y <= half.y;
 }
 
+bool IsTappable(const GameObject& object) {
+    if (!object.ActiveInHierarchy()) {
+        return false;
+    }
+    const glm::vec2 at = PlaceOnCanvas(object).position;
+    const Canvas* canvas = CanvasOf(object);
+    const CanvasEdges edges = canvas != nullptr ? canvas->edges : CanvasEdges{};
+    if (at.x < -edges.left || at.x > edges.right || at.y < -edges.bottom || at.y > edges.top) {
+        return false;  // off the screen, sliding in or out
+    }
+    const Button* button = object.GetComponent<Button>();
+    return button != nullptr && button->interactable;
+}
+
 bool PressTappable(const std::map<std::string, GameObject*>& buttons,
                    std::initializer_list<std::string_view> names) {
     for (std::string_view name : names) {
         auto it = buttons.find(std::string(name));
-        if (it == buttons.end() || !it->second->ActiveInHierarchy()) {
-            continue;
-        }
-        const glm::vec2 at = PlaceOnCanvas(*it->second).position;
-        const Canvas* canvas = CanvasOf(*it->second);
-        const CanvasEdges edges = canvas != nullptr ? canvas->edges : CanvasEdges{};
-        if (at.x < -edges.left || at.x > edges.right || at.y < -edges.bottom || at.y > edges.top) {
-            continue;  // off the screen, sliding in or out
-        }
-        Button* button = it->second->GetComponent<Button>();
-        if (button != nullptr && button->interactable) {
-            button->Click();
+        if (it != buttons.end() && IsTappable(*it->second)) {
+            it->second->GetComponent<Button>()->Click();
             return true;
         }
     }
     return false;
+}
+
+std::vector<GameObject*> ButtonFocus::Tappable() const {
+    std::vector<GameObject*> out;
+    for (const auto& [name, object] : buttons_) {
+        if (IsTappable(*object)) {
+            out.push_back(object);
+        }
+    }
+    // Reading order: rows from the top (canvas y grows upwards), then from the left.
+    std::sort(out.begin(), out.end(), [](const GameObject* a, const GameObject* b) {
+        const glm::vec2 pa = PlaceOnCanvas(*a).position;
+        const glm::vec2 pb = PlaceOnCanvas(*b).position;
+        if (std::abs(pa.y - pb.y) > 1.0f) {
+            return pa.y > pb.y;
+        }
+        return pa.x < pb.x;
+    });
+    return out;
+}
+
+bool ButtonFocus::Move(int step) {
+    const std::vector<GameObject*> tappable = Tappable();
+    if (tappable.empty()) {
+        focused_.clear();
+        return false;
+    }
+    const auto at = std::find_if(tappable.begin(), tappable.end(),
+                                 [this](const GameObject* o) { return o->Name() == focused_; });
+    const int count = static_cast<int>(tappable.size());
+    int index = 0;
+    if (at == tappable.end()) {
+        index = step >= 0 ? 0 : count - 1;
+    } else {
+        index = ((static_cast<int>(at - tappable.begin()) + step) % count + count) % count;
+    }
+    focused_ = tappable[static_cast<std::size_t>(index)]->Name();
+    return true;
+}
+
+const GameObject* ButtonFocus::Focused() const {
+    if (focused_.empty()) {
+        return nullptr;
+    }
+    auto it = buttons_.find(focused_);
+    return it != buttons_.end() && IsTappable(*it->second) ? it->second : nullptr;
+}
+
+bool ButtonFocus::Press() {
+    if (Focused() == nullptr) {
+        return false;
+    }
+    buttons_.at(focused_)->GetComponent<Button>()->Click();
+    return true;
 }
 
 GameObject* ButtonObjectAt(const GameObject& canvas, glm::vec2 canvasPoint) {

@@ -128,6 +128,35 @@ GameObject* ButtonObjectAt(const GameObject& canvas, glm::vec2 canvasPoint);
 bool PressTappable(const std::map<std::string, GameObject*>& buttons,
                    std::initializer_list<std::string_view> names);
 
+// Whether a player could tap the button object now: active, interactable, its centre within
+// the screen's edges on the canvas, not sliding in or out.
+bool IsTappable(const GameObject& object);
+
+// The keyboard's and a controller's way to every button without a pointer: a focus ring that
+// moves over the buttons a player could tap now, in reading order (top to bottom, then left
+// to right), and presses the one it stands on. The ring shows from the first move until a
+// touch or click hides it; it leaves a button that can no longer be tapped.
+class ButtonFocus {
+  public:
+    explicit ButtonFocus(const std::map<std::string, GameObject*>& buttons) : buttons_(buttons) {}
+
+    // Moves the ring to the next (+1) or the previous (-1) tappable button, going round; the
+    // first move shows it on the first (or last) one. False when no button can be tapped.
+    bool Move(int step);
+    // Presses the button under the ring; false when the ring is hidden or its button cannot
+    // be tapped now.
+    bool Press();
+    // The button under the ring while it shows on a tappable button, else nullptr.
+    const GameObject* Focused() const;
+    void Hide() { focused_.clear(); }
+
+  private:
+    std::vector<GameObject*> Tappable() const;
+
+    const std::map<std::string, GameObject*>& buttons_;
+    std::string focused_;  // the button's name, empty while hidden
+};
+
 // A point of a screen in pixels (from its bottom-left corner, y up) on the canvas, which fills
 // the screen's width.
 glm::vec2 ScreenToCanvas(glm::vec2 pixels, int screenWidth, int screenHeight);

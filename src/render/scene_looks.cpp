@@ -275,6 +275,7 @@ const Frame& SceneLooks::Compose(Runtime& runtime, const GameObject* camera,
     frame_.hasCanvas = canvas != nullptr && canvas->ActiveInHierarchy();
     if (frame_.hasCanvas) {
         AddCanvas(runtime, *canvas, time);
+        AddFocusRing();
     }
     if (camera != nullptr) {
         AddMeshes(runtime);

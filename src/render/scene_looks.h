@@ -54,6 +54,10 @@ class SceneLooks {
     };
     std::vector<CleanerProbe> ProbeCleaner() const;
 
+    // The button the focus ring stands on (ButtonFocus::Focused), drawn over the canvas;
+    // nullptr for none.
+    void SetFocus(const GameObject* button) { focus_ = button; }
+
   private:
     // A building's tower as the looks found it this frame: where its roof is.
     struct Roof {
@@ -104,6 +108,7 @@ class SceneLooks {
     void AddImage(const GameObject& object, glm::vec2 centre, glm::vec2 half);
     void FitPanel(const GameObject& panel, glm::vec2& centre, glm::vec2& half) const;
     void AddLabel(const GameObject& object, glm::vec2 centre, glm::vec2 scales);
+    void AddFocusRing();  // render/focus_ring.cpp
     void AddShape(Shape shape, glm::vec2 centre, glm::vec2 half, glm::vec4 color, float radius,
                   float fill = 1.0f);
 
@@ -119,6 +124,7 @@ class SceneLooks {
     std::vector<Roof> roofs_;          // the towers in view last frame
     std::vector<Pane> panes_;          // the windows in view last frame
     std::vector<CleanerProbe> cleanerProbe_;
+    const GameObject* focus_ = nullptr;
 };
 
 }  // namespace render

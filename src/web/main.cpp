@@ -7,12 +7,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/initializer.h"
 #include "gl/gl_renderer.h"
+#include "gl/translated_text.h"
+#include "platform/messages.h"
 #include "platform/random.h"
 #include "platform/recording_services.h"
 #include "platform/ui.h"
@@ -36,6 +42,23 @@ using namespace telvanor;
 constexpr const char* CANVAS = "#canvas";
 constexpr const char* FLOORS_FILE = "/data/floors.txt";
 constexpr const char* FONT_FILE = "/data/Comfortaa-Bold.ttf";
+constexpr const char* LOCALE_FOLDER = "/data/locale";
+
+// The browser's languages, the player's first (navigator.languages), comma-separated.
+// clang-format off
+EM_JS(char*, telvanor_languages, (), {
+    const languages = navigator.languages || [navigator.language || ""];
+    return allocateUTF8(languages.join(","));
+});
+// clang-format on
+
+// What the page's live region says, for a screen reader (index.html).
+// clang-format off
+EM_JS(void, telvanor_say, (const char* text), {
+    if (Module["telvanorSay"])
+        Module["telvanorSay"](UTF8ToString(text));
+});
+// clang-format on
 
 // What settings.json beside the page said, as the page checked it (index.html).
 // clang-format off
@@ -95,6 +118,30 @@ EM_JS(void, telvanor_warn, (const char* text), {
 });
 // clang-format on
 
+// The catalogue of the first of the browser's languages the page ships; English otherwise.
+void UseBrowsersLanguage() {
+    char* list = telvanor_languages();
+    const std::string text(list);
+    std::free(list);
+    std::vector<std::string> languages;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        for (std::string& language : LanguagesOfTag(text.substr(start, comma - start))) {
+            languages.push_back(std::move(language));
+        }
+        // English asked for before any shipped language: English it is.
+        if (text.compare(start, 2, "en") == 0) {
+            break;
+        }
+        start = comma + 1;
+    }
+    std::string why;
+    UseMessages(LoadMessages(LOCALE_FOLDER, languages, why));
+    if (!why.empty()) {
+        std::fprintf(stderr, "telvanor: %s\n", why.c_str());
+    }
+}
+
 std::string Setting(const char* name) {
     char* value = telvanor_setting(name);
     std::string text(value);
@@ -114,7 +161,7 @@ struct Page {
             telvanor_warn(
                 ("progress cannot be kept: " + reason + "; the game goes on without saving")
                     .c_str());
-            telvanor_notice("Your progress can't be saved in this browser.");
+            telvanor_notice(Tr("Your progress can't be saved in this browser.").c_str());
         }};
     SystemWallClock clock;
     SeededRandom random{SeededRandom::EntropySeed()};
@@ -133,6 +180,7 @@ struct Page {
     double start = emscripten_get_now() / 1000.0;
     double lastTime = 0.0;
     std::int64_t frames = 0;
+    std::string spoken;  // what the live region says now
     std::int64_t outboxCount = -1;
     int gameScreen = -1;  // as last told to the page: 1 the game screen, 0 the home screen
     // The time the page's own work of each frame takes (game, looks, GL calls), summed since
@@ -163,6 +211,9 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* /*data*/) {
         default:
             break;
     }
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+        page->game.HideFocus();
+    }
     for (int i = 0; i < event->numTouches; ++i) {
         const EmscriptenTouchPoint& point = event->touches[i];
         if (point.isChanged) {
@@ -180,6 +231,7 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void* /*data*/) {
     TouchPhase phase = TouchPhase::Moved;
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
         phase = TouchPhase::Began;
+        page->game.HideFocus();
     } else if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
         phase = TouchPhase::Ended;
     } else if ((event->buttons & 1) == 0) {
@@ -205,6 +257,10 @@ EM_BOOL OnKey(int /*type*/, const EmscriptenKeyboardEvent* event, void* /*data*/
         page->input.QueueSwipe({0, -1});
     } else if (key == "Escape") {
         page->game.PressBack();
+    } else if (key == "Tab") {
+        page->game.MoveFocus(event->shiftKey ? -1 : 1);
+    } else if (key == "Enter" || key == " ") {
+        page->game.PressFocusedOrPrimary();
     } else {
         return EM_FALSE;
     }
@@ -243,6 +299,7 @@ void Frame() {
     page->lastTime = std::max(page->lastTime, began - page->start);
     page->game.Frame(page->lastTime);
     const GameScene& scene = page->game.Scene();
+    page->looks.SetFocus(page->game.Focused());
     page->renderer->Draw(page->looks.Compose(page->game.GetRuntime(), scene.mainCamera,
                                              scene.canvas, width, height));
     if (page->frames == 0) {
@@ -261,6 +318,17 @@ void Frame() {
         page->sender.Wake();
     }
     page->sender.Tick(emscripten_get_now() / 1000.0);
+
+    // A few times a second is soon enough for a screen reader.
+    if (page->frames % 15 == 0) {
+        const std::map<std::string, std::int32_t> prefs(page->preferences.Values().begin(),
+                                                        page->preferences.Values().end());
+        std::string spoken = page->game.Spoken(prefs);
+        if (spoken != page->spoken) {
+            page->spoken = std::move(spoken);
+            telvanor_say(page->spoken.c_str());
+        }
+    }
 }
 
 bool OpenGl() {
@@ -342,8 +410,9 @@ EMSCRIPTEN_KEEPALIVE void telvanor_give_way() {
 }  // extern "C"
 
 int main() {
+    UseBrowsersLanguage();
     if (!OpenGl()) {
-        telvanor_notice("This browser cannot show the game: it has no WebGL 2.");
+        telvanor_notice(Tr("This browser cannot show the game: it has no WebGL 2.").c_str());
         return 1;
     }
     page = new Page;  // lives as long as the page
@@ -354,14 +423,16 @@ int main() {
     SceneSettings settings;
     settings.privacyPolicyBaseAddress = Setting("privacyBaseAddress");
     if (const std::string problem = page->game.Build(FLOORS_FILE, settings); !problem.empty()) {
-        telvanor_notice(("The game's floors are broken: " + problem).c_str());
+        telvanor_notice(
+            TrFormat("The game's floors are broken: {problem}", {{"problem", problem}}).c_str());
         return 1;
     }
     try {
-        page->renderer =
-            std::make_unique<GlRenderer>(std::make_unique<StbTextRasteriser>(FONT_FILE));
+        page->renderer = std::make_unique<GlRenderer>(
+            std::make_unique<TranslatedText>(std::make_unique<StbTextRasteriser>(FONT_FILE)));
     } catch (const std::exception& e) {
-        telvanor_notice((std::string("The game cannot draw: ") + e.what()).c_str());
+        telvanor_notice(
+            TrFormat("The game cannot draw: {problem}", {{"problem", e.what()}}).c_str());
         return 1;
     }
     emscripten_set_touchstart_callback(CANVAS, nullptr, EM_TRUE, OnTouch);

@@ -13,12 +13,20 @@ file(WRITE ${PAGE}/page.js.new "${script}")
 file(COPY_FILE ${PAGE}/page.js.new ${PAGE}/page.js ONLY_IF_DIFFERENT)
 file(REMOVE ${PAGE}/page.js.new)
 
+# The page's own catalogues (locale/LANG.mo) are cached with the rest.
+file(GLOB locales RELATIVE ${PAGE} ${PAGE}/locale/*.mo)
+list(SORT locales)
+set(PAGE_LOCALE_FILES "")
+foreach(file IN LISTS locales)
+    string(APPEND PAGE_LOCALE_FILES ", \"${file}\"")
+endforeach()
+
 # The worker's own source counts too: a changed worker is a new cache, never the old one's.
 file(SHA256 ${SOURCE}/sw.js digests)
 foreach(file telvanor.js telvanor.wasm telvanor.data page.js page.css index.html
              manifest.webmanifest icon-192.png icon-512.png icon-maskable-192.png
              icon-maskable-512.png sparvel/privacy_policy/privacy_policy.html
-             sparvel/privacy_policy/privacy.css)
+             sparvel/privacy_policy/privacy.css ${locales})
     if(EXISTS ${PAGE}/${file})
         file(SHA256 ${PAGE}/${file} digest)
         string(APPEND digests ${digest})

@@ -5,7 +5,9 @@
 #include "levels/floors_file.h"
 #include "platform/game_object.h"
 #include "platform/ui.h"
+#include "rules/preference_keys.h"
 #include "rules/scene_names.h"
+#include "scene/spoken_state.h"
 #include "sim/sim_trace.h"
 #include "sim/state_dump.h"
 #include "ui/button_handler.h"
@@ -36,6 +38,17 @@ bool WebGame::PressBack() {
 
 bool WebGame::OnGameScreen() {
     return ButtonHandler::PlayPressed;
+}
+
+void WebGame::PressFocusedOrPrimary() {
+    if (!focus_.Press()) {
+        PressTappable(scene_.uiButtons, {names::NEXT_BUTTON, names::PLAY_BUTTON});
+    }
+}
+
+std::string WebGame::Spoken(const std::map<std::string, std::int32_t>& prefs) {
+    const auto floor = prefs.find(std::string(keys::CURRENT_FLOOR));
+    return SpokenState(scene_, runtime_.GetScene(), floor == prefs.end() ? 0 : floor->second);
 }
 
 std::string WebGame::Dump(std::int64_t frame, const std::map<std::string, std::int32_t>& prefs) {

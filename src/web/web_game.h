@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "platform/ui.h"
 #include "scene/scene_builder.h"
 #include "web/web_input.h"
 
@@ -36,6 +37,14 @@ class WebGame {
     bool PressBack();
     // Whether the game screen shows (the home screen does otherwise).
     static bool OnGameScreen();
+    // The keyboard's focus ring over the buttons (Tab, Shift+Tab), and Enter or Space: the
+    // button under the ring, or without one the screen's primary button (Play, Next, Go).
+    void MoveFocus(int step) { focus_.Move(step); }
+    void PressFocusedOrPrimary();
+    void HideFocus() { focus_.Hide(); }
+    const GameObject* Focused() const { return focus_.Focused(); }
+    // Where the player is, for the page's live region (scene/spoken_state.h).
+    std::string Spoken(const std::map<std::string, std::int32_t>& prefs);
     void SetPaused(bool paused) { runtime_.SetPaused(paused); }
 
     // The state as the headless runner's dump line writes it, stamped with the frame count and
@@ -50,6 +59,7 @@ class WebGame {
     WebInput& input_;
     Runtime runtime_;
     GameScene scene_;
+    ButtonFocus focus_{scene_.uiButtons};
 };
 
 }  // namespace telvanor

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -434,6 +435,99 @@ TEST_F(WindowTest, EnterPlaysEscapeGoesBackAndF11TogglesFullscreen) {
     EXPECT_TRUE(fullscreen);
     // Quiet by default: the game's debug lines stay off standard error.
     EXPECT_EQ(err.str().find("movetobuilding:"), std::string::npos) << err.str();
+}
+
+// Without a pointer: Tab moves a visible ring over the home screen's buttons in reading order
+// (Play, the vibration and sound switches, the privacy link), Space and Enter press the one
+// under it, Shift+Tab goes back; on the game screen the arrows still swipe while the ring
+// stands on Back, which Enter then presses. The controller's d-pad moves the ring on the home
+// screen and A presses it.
+TEST_F(WindowTest, TheKeyboardAndAControllerReachEveryButtonThroughTheFocusRing) {
+    auto pad = [](Uint8 which) {
+        SDL_Event event{};
+        event.type = SDL_CONTROLLERBUTTONDOWN;
+        event.cbutton.button = which;
+        event.cbutton.state = SDL_PRESSED;
+        SDL_PushEvent(&event);
+    };
+    // The ring's top bar over the vibration switch (75 window pixels wide at 185, 897).
+    std::array<int, 3> ringPixel{};
+    bool look = false;
+    afterDraw = [&](const WindowFrame&) {
+        if (look) {
+            const std::vector<std::uint8_t> rgba = ReadWindow(540, 960);
+            const std::size_t at = (static_cast<std::size_t>(853) * 540 + 185) * 4;
+            ringPixel = {rgba[at], rgba[at + 1], rgba[at + 2]};
+            look = false;
+            if (std::getenv("TELVANOR_KEEP_PICTURES") != nullptr) {
+                WritePng(fs::temp_directory_path() / "telvanor-focus.png", 540, 960, rgba);
+            }
+        }
+    };
+    int hapticAfterSpace = -1;
+    int soundAfterEnter = -1;
+    int hapticAfterShiftTab = -1;
+    float columnBefore = 0.0f;
+    float columnAfterArrow = 0.0f;
+    bool playingAfterArrow = false;
+    bool homeAfterEnterOnBack = false;
+    int soundAfterPad = -1;
+    auto column = [](const WindowFrame& f) { return f.scene.cleaner->GetTransform().Position().x; };
+    Play(22.0, {
+                   {2.5, [&](auto&) { Key("Tab"); }},
+                   {2.7, [&](auto&) { Key("Tab"); }},
+                   {3.0, [&](auto&) { look = true; }},
+                   {3.3, [&](auto&) { Key("space"); }},
+                   {3.6,
+                    [&](auto& f) {
+                        hapticAfterSpace = Stored(f, keys::HAPTIC);
+                        Key("Tab");
+                    }},
+                   {3.8, [&](auto&) { Key("Return"); }},
+                   {4.1,
+                    [&](auto& f) {
+                        soundAfterEnter = Stored(f, keys::SOUND);
+                        Key("shift+Tab");
+                    }},
+                   {4.3, [&](auto&) { Key("Return"); }},
+                   {4.6,
+                    [&](auto& f) {
+                        hapticAfterShiftTab = Stored(f, keys::HAPTIC);
+                        Key("shift+Tab");  // Play
+                    }},
+                   {4.8, [&](auto&) { Key("Return"); }},
+                   {9.0,
+                    [&](auto& f) {
+                        Key("Tab");  // Back, the game screen's one button
+                        columnBefore = column(f);
+                    }},
+                   {9.2, [&](auto&) { Key("Right"); }},
+                   {11.0,
+                    [&](auto& f) {
+                        columnAfterArrow = column(f);
+                        playingAfterArrow = ButtonHandler::PlayPressed;
+                        Key("Return");
+                    }},
+                   {15.0,
+                    [&](auto&) {
+                        homeAfterEnterOnBack = !ButtonHandler::PlayPressed;
+                        pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);  // Play
+                    }},
+                   {15.2, [&](auto&) { pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN); }},
+                   {15.4, [&](auto&) { pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN); }},  // sound
+                   {15.6, [&](auto&) { pad(SDL_CONTROLLER_BUTTON_A); }},
+                   {16.0, [&](auto& f) { soundAfterPad = Stored(f, keys::SOUND); }},
+               });
+    EXPECT_GT(ringPixel[0], 200) << "no ring over the vibration switch";
+    EXPECT_GT(ringPixel[1], 160);
+    EXPECT_LT(ringPixel[2], 120);
+    EXPECT_EQ(hapticAfterSpace, 0) << "Space on the vibration switch did not switch it off";
+    EXPECT_EQ(soundAfterEnter, 0) << "Enter on the sound switch did not switch it off";
+    EXPECT_EQ(hapticAfterShiftTab, 1) << "Shift+Tab did not go back to the vibration switch";
+    EXPECT_GT(columnAfterArrow, columnBefore + 0.5f) << "the arrow did not swipe with the ring on";
+    EXPECT_TRUE(playingAfterArrow) << "the arrow pressed Back";
+    EXPECT_TRUE(homeAfterEnterOnBack) << "Enter on Back did not go home";
+    EXPECT_EQ(soundAfterPad, 1) << "the d-pad and A did not reach the sound switch";
 }
 
 // A game controller as SDL reports it (the virtual display has none): A plays, the d-pad and

@@ -16,6 +16,55 @@
   const panelButton = document.getElementById("panel-button");
   const notice = document.getElementById("notice");
   const noticeText = document.getElementById("notice-text");
+  const spoken = document.getElementById("spoken");
+
+  // The page's own few words in the player's language: the first of the browser's languages
+  // with a catalogue beside the page (locale/LANG.mo, gettext's compiled form, read here).
+  // The game's words come from the same catalogues, read by the game itself.
+  const SHIPPED = ["tr", "de", "fr", "es", "pt_BR", "it", "pl", "nl", "ru"];
+  let messages = {};
+  function pageLanguage() {
+    for (const tag of navigator.languages || [navigator.language || ""]) {
+      const parts = String(tag).split("-");
+      if (parts[0].toLowerCase() === "en") return "";
+      const exact = parts[0].toLowerCase() + (parts[1] ? "_" + parts[1].toUpperCase() : "");
+      for (const name of [exact, parts[0].toLowerCase()]) {
+        if (SHIPPED.indexOf(name) >= 0) return name;
+      }
+    }
+    return "";
+  }
+  function readCatalogue(buffer) {
+    const view = new DataView(buffer);
+    const little = view.getUint32(0, true) === 0x950412de;
+    if (!little && view.getUint32(0, false) !== 0x950412de) return {};
+    const word = function (at) { return view.getUint32(at, little); };
+    const text = function (at) {
+      return new TextDecoder("utf-8").decode(new Uint8Array(buffer, word(at + 4), word(at)));
+    };
+    const out = {};
+    for (let i = 0, count = word(8); i < count; ++i) {
+      out[text(word(12) + i * 8)] = text(word(16) + i * 8);
+    }
+    return out;
+  }
+  function tr(english, values) {
+    let text = messages[english] || english;
+    for (const name of Object.keys(values || {})) text = text.split("{" + name + "}").join(values[name]);
+    return text;
+  }
+  const language = pageLanguage();
+  if (language) document.documentElement.lang = language.replace("_", "-");
+  const catalogueLoaded = !language ? Promise.resolve() :
+    fetch("locale/" + language + ".mo").then(function (response) {
+      return response.ok ? response.arrayBuffer() : null;
+    }).then(function (buffer) {
+      if (buffer) messages = readCatalogue(buffer);
+      // The page's own words written in its HTML.
+      if (splashText.textContent === "Loading…") splashText.textContent = tr("Loading…");
+      document.getElementById("progress").setAttribute("aria-label", tr("Loading the game"));
+      document.getElementById("notice-close").setAttribute("aria-label", tr("Close"));
+    }).catch(function () {});
 
   // The sizes of the big files as built (the build writes them here), for the progress bar.
   const SIZES = {/*@PAGE_SIZES@*/};
@@ -75,8 +124,10 @@
   window.addEventListener("orientationchange", fitCanvas);
   fitCanvas();
 
-  // No page gestures while playing: no pinch zoom, double-tap zoom, text selection, menu.
-  for (const type of ["gesturestart", "dblclick", "contextmenu", "selectstart"]) {
+  // No page gestures over the game: a swipe neither scrolls nor zooms the page, a double tap
+  // does not zoom, no text selection or menu. The page can still be zoomed (the browser's
+  // zoom, a pinch on a desktop's touchpad): the game fits whatever size it is given.
+  for (const type of ["dblclick", "contextmenu", "selectstart"]) {
     document.addEventListener(type, function (event) { event.preventDefault(); });
   }
   document.addEventListener("touchmove", function (event) { event.preventDefault(); },
@@ -346,7 +397,7 @@
         commit(entries).catch(function (error) {
           store.refused = String(error && error.name ? error.name + ": " + error.message : error);
           warn("progress cannot be kept: " + store.refused);
-          showNotice("Your progress can't be saved in this browser.");
+          showNotice(tr("Your progress can't be saved in this browser."));
         }).finally(function () { --store.committing; });
       });
     }
@@ -446,7 +497,7 @@
     store.writing = false;
     const module = window.Module;
     if (module && module._telvanor_give_way) module._telvanor_give_way();
-    showPanel("The game is now playing in another tab.", "Play here",
+    showPanel(tr("The game is now playing in another tab."), tr("Play here"),
               function () { location.reload(); });
     canvas.hidden = true;
     // The writes already on their way finish first; then the other tab may read them.
@@ -469,10 +520,10 @@
     return holdLock(false).then(function (held) {
       if (held) return undefined;
       return new Promise(function (resolve) {
-        showPanel("The game is open in another tab.", "Play here", function () {
+        showPanel(tr("The game is open in another tab."), tr("Play here"), function () {
           panel.hidden = true;
           splash.hidden = false;
-          splashText.textContent = "Taking over from the other tab…";
+          splashText.textContent = tr("Taking over from the other tab…");
           if (channel) channel.postMessage("play-here");
           holdLock(true).then(resolve);
         });
@@ -520,6 +571,8 @@
       telvanorSettings: settings,
       telvanorNotice: showNotice,
       telvanorScreen: screenShown,
+      // Where the player is, said by a screen reader as it changes.
+      telvanorSay: function (text) { spoken.textContent = text; },
       telvanorShown: firstFrame,
       telvanorSafeArea: safeArea,
       telvanorKeepPicture: new URLSearchParams(location.search).has("picture"),
@@ -527,12 +580,12 @@
       onRuntimeInitialized: function () { window.Module.telvanorReady = true; },
       onAbort: function (what) {
         warn("the game stopped: " + what);
-        showNotice("The game stopped. Reload the page to play again.");
+        showNotice(tr("The game stopped. Reload the page to play again."));
       }
     };
     const script = document.createElement("script");
     script.src = "telvanor.js";
-    script.onerror = function () { showNotice("The game could not be loaded."); };
+    script.onerror = function () { showNotice(tr("The game could not be loaded.")); };
     document.body.appendChild(script);
   }
 
@@ -587,16 +640,16 @@
 
   const files = Promise.all([download("telvanor.wasm"), download("telvanor.data")]);
   const settings = loadSettings();
-  Promise.all([files, settings, ownTheGame().then(openStore)]).then(function (all) {
+  Promise.all([files, settings, ownTheGame().then(openStore), catalogueLoaded]).then(function (all) {
     const [[wasm, data], raw] = all;
     startGame(readSettings(raw), wasm, data);
     registerWorker();
   }, function (error) {
     warn("the game could not be downloaded: " + (error.message || error));
-    splashText.textContent = "The game could not be downloaded. Check the connection and " +
-                             "try again.";
+    splashText.textContent =
+        tr("The game could not be downloaded. Check the connection and try again.");
     progress.hidden = true;
-    showPanel("The game could not be downloaded. Check the connection and try again.",
-              "Try again", function () { location.reload(); });
+    showPanel(tr("The game could not be downloaded. Check the connection and try again."),
+              tr("Try again"), function () { location.reload(); });
   });
 })();

@@ -14,7 +14,7 @@ const FILES = [
   "./", "index.html", "page.css", "page.js", "telvanor.js", "telvanor.wasm", "telvanor.data",
   "manifest.webmanifest", "icon-192.png", "icon-512.png", "icon-maskable-192.png",
   "icon-maskable-512.png", "settings.json", "sparvel/privacy_policy/privacy_policy.html",
-  "sparvel/privacy_policy/privacy.css"
+  "sparvel/privacy_policy/privacy.css"@PAGE_LOCALE_FILES@
 ];
 const TRIES = 3;
 const FILE_MS = 30000;  // a file that has not come within this long is tried again
