@@ -3,11 +3,16 @@
 // dialog, its lines and its button's captions, the privacy button's caption. Each text is
 // put on its label in the real scene, the frame composed by the looks, and the text drawn as
 // the GL backend draws it (fitted to its room, in the window's font): the drawn text stays
-// inside its room, and the room inside the label's circle or panel.
+// inside its room, and the room inside the label's circle or panel. And in every language the
+// game ships, on the smallest screen: each label's every translation fits its room at no less
+// than SMALLEST_SHARE of the size the label is designed at, so that no language needs a text
+// shrunk out of reading.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +21,7 @@
 #include "desktop/sdl_text.h"
 #include "gl/text_raster.h"
 #include "platform/game_object.h"
+#include "platform/messages.h"
 #include "platform/ui.h"
 #include "render/scene_looks.h"
 #include "rules/catalogue.h"
@@ -141,6 +147,87 @@ TEST(LabelFitTest, EveryLabelFitsItsShapeAtEverySize) {
             }
         }
     }
+}
+
+// A translation may be drawn smaller than the label's size to fit, down to this share of it.
+constexpr float SMALLEST_SHARE = 0.7f;
+
+std::vector<std::string> ShippedLanguages() {
+    std::vector<std::string> out;
+    std::ifstream in(std::filesystem::path(TELVANOR_SOURCE_DIR) / "po" / "LINGUAS");
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] != '#') {
+            out.push_back(line);
+        }
+    }
+    return out;
+}
+
+TEST(LabelFitTest, EveryTranslationFitsItsLabelOnTheSmallestScreen) {
+    SdlTextRasteriser font;
+    const std::vector<LabelTexts> labels = EveryLabel();
+    constexpr int WIDTH = 240;
+    constexpr int HEIGHT = 427;
+    SimOptions options;
+    options.floors = ShippedFloorLayouts();
+    const render::PixelRect view = render::ViewIn(WIDTH, HEIGHT);
+    options.screenWidth = view.width;
+    options.screenHeight = view.height;
+    SimSession session(std::move(options));
+    session.Wait(3.0);
+    GameObject& canvas = *session.Game().canvas;
+    render::SceneLooks looks;
+    const float pixelsPerUnit = static_cast<float>(view.width) / render::CANVAS_UNITS_WIDE;
+    const std::vector<std::string> languages = ShippedLanguages();
+    ASSERT_EQ(languages.size(), 9u);
+    int checked = 0;
+    for (const std::string& language : languages) {
+        std::string why;
+        const Messages messages = LoadMessages(TELVANOR_LOCALE_DIR, {language}, why);
+        ASSERT_EQ(why, "") << language;
+        for (const LabelTexts& label : labels) {
+            GameObject* object = Named(canvas, label.label);
+            ASSERT_NE(object, nullptr) << label.label;
+            if (label.shownWith != nullptr) {
+                Named(canvas, label.shownWith)->SetActive(true);
+            }
+            Text& text = *object->GetComponent<Text>();
+            for (const std::string& shown : label.texts) {
+                if (shown.empty()) {
+                    continue;
+                }
+                text.text = shown;
+                const render::Frame& frame = looks.Compose(
+                    session.GetRuntime(), session.Game().mainCamera, &canvas, WIDTH, HEIGHT);
+                const render::CanvasItem* item = nullptr;
+                for (const render::CanvasItem& i : frame.canvas) {
+                    if (i.shape == render::Shape::Label &&
+                        frame.labels[static_cast<std::size_t>(i.label)] == shown) {
+                        item = &i;
+                        break;
+                    }
+                }
+                ASSERT_NE(item, nullptr) << label.label << " \"" << shown << "\" is not drawn";
+                const std::string translated = messages.Translate(shown);
+                const glm::vec2 room = item->fit * 2.0f * pixelsPerUnit;
+                const std::optional<FittedText> drawn =
+                    RasteriseToFit(font, translated, item->pixelSize, room.x, room.y);
+                ASSERT_TRUE(drawn.has_value()) << translated;
+                const std::string where = language + ": " + label.label + " \"" + translated + "\"";
+                EXPECT_LE(drawn->pixels.width, std::ceil(room.x)) << where;
+                EXPECT_LE(drawn->pixels.height, std::ceil(room.y)) << where;
+                EXPECT_GE(static_cast<float>(drawn->pixelSize),
+                          SMALLEST_SHARE * static_cast<float>(item->pixelSize))
+                    << where << " is shrunk to " << drawn->pixelSize << " pixels from "
+                    << item->pixelSize;
+                ++checked;
+            }
+            if (label.shownWith != nullptr) {
+                Named(canvas, label.shownWith)->SetActive(false);
+            }
+        }
+    }
+    EXPECT_GT(checked, 300);
 }
 
 }  // namespace

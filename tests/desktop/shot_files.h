@@ -121,7 +121,11 @@ class ShotTest : public ::testing::Test {
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                 ("telvanor_shot_" + std::to_string(getpid()) + "_" +
                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    void SetUp() override { std::filesystem::create_directories(dir); }
+    // In English whatever the machine's locale, unless a test asks for a language.
+    void SetUp() override {
+        std::filesystem::create_directories(dir);
+        setenv("LC_ALL", "C.UTF-8", 1);
+    }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     Picture Shoot(std::vector<std::string> args) {
