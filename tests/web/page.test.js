@@ -382,3 +382,48 @@ test("values stored by hand or by another version neither hang the page nor lock
     await context.close();
   }
 });
+
+test("in German and without a pointer: Tab and Enter play, the live region says where the " +
+     "player is, and the page can be zoomed", async function () {
+  const context = await browser.createBrowserContext();
+  const german = await context.newPage();
+  await german.emulate({viewport: VIEW, userAgent: await browser.userAgent()});
+  await german.evaluateOnNewDocument(function () {
+    Object.defineProperty(navigator, "languages", {get: function () { return ["de-DE", "de"]; }});
+  });
+  const main = page;
+  page = german;
+  const said = async function (what, pattern) {
+    const end = Date.now() + 15000;
+    let text = "";
+    while (Date.now() < end) {
+      text = await page.evaluate(function () {
+        return document.getElementById("spoken").textContent;
+      });
+      if (pattern.test(text)) return text;
+      await sleep(100);
+    }
+    assert.fail("the live region did not say " + what + "; it said \"" + text + "\"");
+  };
+  try {
+    await open();
+    const viewport = await page.evaluate(function () {
+      return document.querySelector("meta[name=viewport]").content;
+    });
+    assert.doesNotMatch(viewport, /user-scalable=no|maximum-scale/, "zoom is off");
+    assert.equal(await page.evaluate(function () {
+      return document.getElementById("spoken").getAttribute("aria-live");
+    }), "polite");
+    await said("the building", /^Haus 1$/);
+    await playWhenShown();
+    await page.keyboard.press("Tab");  // the ring on Play, the first button
+    await page.keyboard.press("Enter");
+    await waitFor("floor 1 in play after Tab and Enter", function (s) {
+      return s.screen === "game" && s.floor.number === 1;
+    }, 15);
+    await said("the floor and its windows", /^Etage 1\. Übrige Fenster: [0-9]+$/);
+  } finally {
+    page = main;
+    await context.close();
+  }
+});
