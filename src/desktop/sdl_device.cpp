@@ -20,6 +20,9 @@ SdlDevice::~SdlDevice() {
 }
 
 void SdlDevice::Vibrate() {
+    if (feedback_.Vibrate()) {
+        return;
+    }
     if (controller_ != nullptr) {
         SDL_GameControllerRumble(controller_, 0xC000, 0xC000, 120);
     }

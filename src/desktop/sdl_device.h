@@ -2,13 +2,15 @@
 
 #include <SDL.h>
 
+#include "desktop/phone_feedback.h"
 #include "platform/development_log.h"
 #include "platform/device.h"
 
 namespace telvanor {
 
-// The desktop as the game's device: a connected game controller rumbles for a vibration
-// (nothing else can), the screen saver is held off while asked, and pages open in the system
+// The desktop as the game's device: a vibration goes to a phone's feedback daemon when the
+// system has one (PhoneFeedback), else a connected game controller rumbles, else nothing
+// happens (quietly); the screen saver is held off while asked, and pages open in the system
 // browser through `xdg-open`, started with the address as its one argument, never through a
 // shell; a failure to start it goes to the development log.
 class SdlDevice final : public Device {
@@ -28,6 +30,7 @@ class SdlDevice final : public Device {
 
   private:
     DevelopmentLog& log_;
+    PhoneFeedback feedback_;
     SDL_GameController* controller_ = nullptr;
 };
 
