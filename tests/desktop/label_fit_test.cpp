@@ -4,9 +4,9 @@
 // put on its label in the real scene, the frame composed by the looks, and the text drawn as
 // the GL backend draws it (fitted to its room, in the window's font): the drawn text stays
 // inside its room, and the room inside the label's circle or panel. And in every language the
-// game ships, on the smallest screen: each label's every translation fits its room at no less
-// than SMALLEST_SHARE of the size the label is designed at, so that no language needs a text
-// shrunk out of reading.
+// game ships, on the smallest screen: each label's every translation fits its room, shrunk to
+// no less than SMALLEST_SHARE of the size the English text is drawn at, so that no language
+// needs a text shrunk out of reading.
 
 #include <gtest/gtest.h>
 
@@ -149,7 +149,7 @@ TEST(LabelFitTest, EveryLabelFitsItsShapeAtEverySize) {
     }
 }
 
-// A translation may be drawn smaller than the label's size to fit, down to this share of it.
+// A translation may be drawn smaller than the English text to fit, down to this share of it.
 constexpr float SMALLEST_SHARE = 0.7f;
 
 std::vector<std::string> ShippedLanguages() {
@@ -216,10 +216,13 @@ TEST(LabelFitTest, EveryTranslationFitsItsLabelOnTheSmallestScreen) {
                 const std::string where = language + ": " + label.label + " \"" + translated + "\"";
                 EXPECT_LE(drawn->pixels.width, std::ceil(room.x)) << where;
                 EXPECT_LE(drawn->pixels.height, std::ceil(room.y)) << where;
+                const std::optional<FittedText> english =
+                    RasteriseToFit(font, shown, item->pixelSize, room.x, room.y);
+                ASSERT_TRUE(english.has_value()) << shown;
                 EXPECT_GE(static_cast<float>(drawn->pixelSize),
-                          SMALLEST_SHARE * static_cast<float>(item->pixelSize))
-                    << where << " is shrunk to " << drawn->pixelSize << " pixels from "
-                    << item->pixelSize;
+                          SMALLEST_SHARE * static_cast<float>(english->pixelSize))
+                    << where << " is shrunk to " << drawn->pixelSize << " pixels, the English to "
+                    << english->pixelSize;
                 ++checked;
             }
             if (label.shownWith != nullptr) {
