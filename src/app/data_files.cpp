@@ -1,6 +1,7 @@
 #include "app/data_files.h"
 
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,11 +27,15 @@ std::filesystem::path& ChosenDataFolder() {
     return folder;
 }
 
-// The source tree's data folder when `folder` is a build tree or inside one: the tree whose
-// top holds a CMakeCache.txt naming this project's source folder. Nothing else: an installed
-// game, or a folder of another project's build. The binary names no folder of the machine it
+// The build tree `folder` is in, or is, and its source tree: the tree whose top holds a
+// CMakeCache.txt naming this project's source folder. Nothing else: an installed game, or a
+// folder of another project's build gives none. The binary names no folder of the machine it
 // was built on, so that two builds in different folders are the same.
-std::filesystem::path SourceDataFolder(const std::filesystem::path& folder) {
+struct BuildTree {
+    std::filesystem::path build;
+    std::filesystem::path source;
+};
+std::optional<BuildTree> BuildTreeOf(const std::filesystem::path& folder) {
     constexpr std::string_view SOURCE_KEY = "telvanor_SOURCE_DIR:STATIC=";
     for (std::filesystem::path dir = folder.lexically_normal(); !dir.empty();
          dir = dir.parent_path()) {
@@ -39,16 +44,22 @@ std::filesystem::path SourceDataFolder(const std::filesystem::path& folder) {
             std::string line;
             while (std::getline(cache, line)) {
                 if (line.starts_with(SOURCE_KEY)) {
-                    return std::filesystem::path(line.substr(SOURCE_KEY.size())) / "data";
+                    return BuildTree{dir, std::filesystem::path(line.substr(SOURCE_KEY.size()))};
                 }
             }
-            return {};
+            return std::nullopt;
         }
         if (dir == dir.parent_path()) {
             break;
         }
     }
-    return {};
+    return std::nullopt;
+}
+
+// The source tree's data folder when `folder` is in a build tree, else nothing.
+std::filesystem::path SourceDataFolder(const std::filesystem::path& folder) {
+    const std::optional<BuildTree> tree = BuildTreeOf(folder);
+    return tree ? tree->source / "data" : std::filesystem::path();
 }
 
 }  // namespace
@@ -85,8 +96,9 @@ std::filesystem::path ShippedLocaleFolder() {
     if (folder.empty()) {
         return TELVANOR_INSTALLED_FULL_LOCALE_DIR;
     }
-    if (InBuildTree(folder)) {
-        return std::filesystem::path(TELVANOR_BUILD_DIR) / "locale";
+    // The build tree's own catalogues, as the build compiles them from po/.
+    if (const std::optional<BuildTree> tree = BuildTreeOf(folder)) {
+        return tree->build / "locale";
     }
     return (folder / TELVANOR_INSTALLED_LOCALE_DIR).lexically_normal();
 }
