@@ -27,6 +27,27 @@ target_compile_definitions(telvanor_cli PRIVATE
     TELVANOR_INSTALLED_FULL_DATA_DIR="${telvanor_datadir_full}"
     TELVANOR_INSTALLED_DOC_DIR="${CMAKE_INSTALL_FULL_DOCDIR}")
 
+# A cross build (scripts/cross, debian/rules) cannot run what it builds: the build machine's own telvanor
+# and telvanor_icon, built from the same source, write the man page and paint the icons.
+set(TELVANOR_HOST_TELVANOR "" CACHE FILEPATH
+    "Cross builds: a telvanor built for the build machine, which writes the man page")
+set(TELVANOR_HOST_ICON "" CACHE FILEPATH
+    "Cross builds: a telvanor_icon built for the build machine, which paints the icons")
+if(CMAKE_CROSSCOMPILING AND (NOT TELVANOR_HOST_TELVANOR OR NOT TELVANOR_HOST_ICON))
+    message(FATAL_ERROR "a cross build needs TELVANOR_HOST_TELVANOR and TELVANOR_HOST_ICON: "
+                        "the build machine's own telvanor and telvanor_icon (scripts/cross builds them)")
+endif()
+if(TELVANOR_HOST_TELVANOR)
+    set(telvanor_help_program ${TELVANOR_HOST_TELVANOR})
+else()
+    set(telvanor_help_program $<TARGET_FILE:telvanor>)
+endif()
+if(TELVANOR_HOST_ICON)
+    set(telvanor_icon_program ${TELVANOR_HOST_ICON})
+else()
+    set(telvanor_icon_program $<TARGET_FILE:telvanor_icon>)
+endif()
+
 # The icon, painted by our own code at the sizes desktops look for.
 add_executable(telvanor_icon src/desktop/icon/main.cpp)
 telvanor_warnings(telvanor_icon)
@@ -38,7 +59,7 @@ foreach(size IN LISTS telvanor_icon_sizes)
     set(icon ${CMAKE_BINARY_DIR}/icons/${size}x${size}/telvanor.png)
     add_custom_command(OUTPUT ${icon}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
-        COMMAND telvanor_icon ${icon} ${size}
+        COMMAND ${telvanor_icon_program} ${icon} ${size}
         DEPENDS telvanor_icon
         COMMENT "Painting the ${size} x ${size} icon")
     list(APPEND telvanor_icon_files ${icon})
@@ -104,13 +125,13 @@ endif()
 set(man_dir ${CMAKE_BINARY_DIR}/man)
 add_custom_command(OUTPUT ${man_dir}/telvanor.6.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${man_dir}
-    COMMAND ${CMAKE_COMMAND} -DTELVANOR=$<TARGET_FILE:telvanor> -DOUT=${man_dir}/commands.h2m
+    COMMAND ${CMAKE_COMMAND} -DTELVANOR=${telvanor_help_program} -DOUT=${man_dir}/commands.h2m
             -P ${CMAKE_SOURCE_DIR}/cmake/man_commands.cmake
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${telvanor_man_epoch} LC_ALL=C.UTF-8
             ${HELP2MAN} --no-info --no-discard-stderr --section=6 --source=Telvanor
             --manual=Games --include=${CMAKE_SOURCE_DIR}/packaging/telvanor.h2m
             --include=${man_dir}/commands.h2m --output=${man_dir}/telvanor.6
-            $<TARGET_FILE:telvanor>
+            ${telvanor_help_program}
     COMMAND ${GZIP} -9nf ${man_dir}/telvanor.6
     DEPENDS telvanor ${CMAKE_SOURCE_DIR}/packaging/telvanor.h2m
             ${CMAKE_SOURCE_DIR}/cmake/man_commands.cmake
