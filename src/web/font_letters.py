@@ -8,6 +8,7 @@ game's C++ sources (labels, numbers' formats, messages) and of every translation
 Extended-A, the common punctuation), so that a new label, a new language or another font
 needs no change here.
 """
+import os
 import pathlib
 import re
 import sys
@@ -19,10 +20,13 @@ SKIPPED = {"build", ".git", "node_modules"}
 
 
 def sources(root, suffixes):
-    for path in sorted(root.rglob("*")):
-        if path.suffix in suffixes and path.is_file() and \
-                not SKIPPED.intersection(path.relative_to(root).parts):
-            yield path
+    # The skipped folders are never entered: a build folder may hold anything (a whole
+    # system's root for a cross build, with its /proc).
+    found = []
+    for folder, folders, files in os.walk(root):
+        folders[:] = [f for f in folders if f not in SKIPPED]
+        found.extend(pathlib.Path(folder) / f for f in files if pathlib.Path(f).suffix in suffixes)
+    yield from sorted(found)
 
 
 def main():
