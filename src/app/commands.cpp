@@ -83,12 +83,13 @@ std::optional<DesktopOptions> ReadWindowOptions(const CommandSpec& spec,
         options.screenshot = std::filesystem::path(*screenshot);
     }
     options.pressPlay = parsed.Has("play");
+    options.probes = parsed.Has("probes");
     options.verbose = parsed.Has("verbose");
     const bool secondsGiven = parsed.Has("seconds");
-    const bool headlessOnly =
-        options.script || options.floor || options.pressPlay || !options.swipes.empty();
+    const bool headlessOnly = options.script || options.floor || options.pressPlay ||
+                              !options.swipes.empty() || options.probes;
     if (!problem && !options.screenshot && headlessOnly) {
-        problem = "--script, --floor, --play and --swipes go with --screenshot";
+        problem = "--script, --floor, --play, --swipes and --probes go with --screenshot";
     }
     if (!problem && options.script &&
         (options.pressPlay || !options.swipes.empty() || secondsGiven)) {
@@ -165,6 +166,9 @@ const std::vector<OptionSpec>& WindowOptions() {
          "headless: game seconds run before the picture,\n"
          "default 4)"},
         {"screenshot", "FILE", "headless: save the last frame as a PNG file"},
+        {"probes", "",
+         "headless: also write FILE.windows and FILE.cleaner,\n"
+         "where each window and the cleaner are drawn"},
         {"script", "FILE",
          "headless: run this sim script (as telvanor sim\n"
          "--script; - reads standard input) and save the frame\n"

@@ -38,6 +38,7 @@ struct DesktopOptions {
     // When set, the run is headless (offscreen video, dummy audio, progress kept in memory)
     // and ends by saving the last frame here as a PNG file.
     std::optional<std::filesystem::path> screenshot;
+    bool probes = false;  // with the screenshot, the windows' and the cleaner's places
     // Headless only: the sim script run before the picture is taken (docs/sim.md; "-" reads
     // standard input); without one, the script the shortcuts below make.
     std::optional<std::filesystem::path> script;

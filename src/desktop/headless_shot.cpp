@@ -82,7 +82,11 @@ bool SavePicture(const DesktopOptions& options, const render::SceneLooks& looks,
         std::filesystem::file_type::regular) {
         return true;
     }
-    // Beside the picture: where each window's centre is in it and which look it has...
+    if (!options.probes) {
+        return true;
+    }
+    // Beside the picture, when asked for: where each window's centre is in it and which look
+    // it has...
     std::ostringstream probes;
     for (const auto& probe : looks.ProbeWindows()) {
         probes << static_cast<int>(probe.pixel.x) << ' ' << static_cast<int>(probe.pixel.y) << ' '

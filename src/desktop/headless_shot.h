@@ -12,8 +12,9 @@ namespace telvanor {
 // The headless picture (`telvanor play --screenshot`): runs a sim script (options.script, or
 // the one the shortcut options stand for) on a headless session exactly as `telvanor sim`
 // steps it, draws every frame with the real renderer into an offscreen window, and saves what
-// the window shows at the script's end as a PNG file, with each window's projected centre and
-// look beside it in OUT.png.windows. Returns the exit status: 0, 1 when the run itself fails
+// the window shows at the script's end as a PNG file; with options.probes, each window's
+// projected centre and look beside it in OUT.png.windows and the cleaner's places in
+// OUT.png.cleaner. Returns the exit status: 0, 1 when the run itself fails
 // (no GL context, the picture cannot be written), 2 for a bad script or floors file, 3 when a
 // `solve` cannot finish its floor.
 int RunScreenshot(const DesktopOptions& options, std::ostream& out, std::ostream& err);

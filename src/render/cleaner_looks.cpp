@@ -286,8 +286,11 @@ glm::vec3 SceneLooks::AddCleaner(const GameObject& object, const glm::mat4& mode
     }
 
     const glm::mat4 base = glm::translate(placed, glm::vec3(0.0f, lift, 0.0f));
+    // His figure as he waits for a swipe is the screen's idle motion: a backend may draw it at
+    // the idle pace, as the fans.
     auto part = [&](const glm::mat4& frame, glm::vec3 at, glm::vec3 extent, glm::vec4 color) {
         AddBox(glm::scale(glm::translate(frame, at), extent), color);
+        frame_.boxes.back().ambient = true;
     };
     const glm::vec4 overall{0.15f, 0.40f, 0.80f, 1.0f};
     const glm::vec4 skin{1.0f, 0.80f, 0.65f, 1.0f};

@@ -61,18 +61,21 @@ std::uint64_t Fingerprint(const Frame& frame, bool ambient) {
         digest.Add(box.shine);
         digest.Add(box.shineWidth);
     }
-    if (!ambient) {
-        for (const CanvasItem& item : frame.canvas) {
-            digest.Add(item.shape);
-            digest.Add(item.centre);
-            digest.Add(item.half);
-            digest.Add(item.color);
-            digest.Add(item.radius);
-            digest.Add(item.fill);
-            digest.Add(item.label);
-            digest.Add(item.pixelSize);
-            digest.Add(item.fit);
+    for (const CanvasItem& item : frame.canvas) {
+        if (item.ambient != ambient) {
+            continue;
         }
+        digest.Add(item.shape);
+        digest.Add(item.centre);
+        digest.Add(item.half);
+        digest.Add(item.color);
+        digest.Add(item.radius);
+        digest.Add(item.fill);
+        digest.Add(item.label);
+        digest.Add(item.pixelSize);
+        digest.Add(item.fit);
+    }
+    if (!ambient) {
         for (const std::string& label : frame.labels) {
             digest.Add(std::string_view(label));
         }

@@ -41,8 +41,8 @@ struct Box {
     Surface surface = Surface::Plain;
     float shine = -1.0f;
     float shineWidth = 0.0f;
-    // Part of the scene's idle motion (a roof fan's blades), which a backend may draw at a
-    // slower pace while nothing else changes.
+    // Part of the scene's idle motion (a roof fan's blades, the cleaner's figure as he waits
+    // for a swipe), which a backend may draw at a slower pace while nothing else changes.
     bool ambient = false;
 };
 
@@ -77,6 +77,8 @@ struct CanvasItem {
     // For a label: the half size its text must keep within (its box, or what of it lies
     // inside the circle it is written on), canvas units; a longer text is drawn smaller.
     glm::vec2 fit{0.0f};
+    // Part of the screen's idle motion (the tutorial's hand), as Box::ambient.
+    bool ambient = false;
 };
 
 struct Frame {

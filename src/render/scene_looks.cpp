@@ -661,6 +661,11 @@ void SceneLooks::AddImage(const GameObject& object, glm::vec2 centre, glm::vec2 
                  {0.0f, 0.0f, 0.0f, 0.22f * color.a}, radius, image.fillAmount);
     }
     AddShape(look.shape, centre, half, color, radius, image.fillAmount);
+    if (image.sprite == sprites::HAND) {
+        // The tutorial's hand strokes on and on: idle motion, drawn at the idle pace.
+        frame_.canvas.back().ambient = true;
+        frame_.canvas.end()[-2].ambient = look.color.a > 0.9f;
+    }
     if (image.sprite == sprites::BADGE) {
         // A badge with no number (the end of the last building's bar: nothing comes after
         // it) shows a gold star.

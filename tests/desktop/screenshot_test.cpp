@@ -101,6 +101,26 @@ TEST_F(ScreenshotTest, APictureToADeviceLeavesTheDeviceAndNothingBesideIt) {
     }
 }
 
+// A player asking for a picture gets the picture alone; the probes come with --probes.
+TEST_F(ScreenshotTest, ThePicturesProbesAreWrittenOnlyWhenAskedFor) {
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "with --probes" : "without");
+        const std::filesystem::path shot = dir / (asked ? "asked.png" : "plain.png");
+        std::vector<std::string> args = {
+            "play", "--screenshot", shot.string(), "--size", "270x480", "--seconds", "1"};
+        if (asked) {
+            args.push_back("--probes");
+        }
+        EXPECT_EQ(telvanor::test::RunGame(args, dir / "err.txt"), 0) << ReadText(dir / "err.txt");
+        EXPECT_TRUE(std::filesystem::exists(shot));
+        for (const char* beside : {".windows", ".cleaner"}) {
+            std::filesystem::path probes = shot;
+            probes += beside;
+            EXPECT_EQ(std::filesystem::exists(probes), asked) << probes;
+        }
+    }
+}
+
 TEST_F(ScreenshotTest, FloorShowsCleanAndDirtyWindowsApart) {
     const Picture floor = Shoot({"--floor", "1", "--play", "--swipes", "RU", "--seconds", "8"});
     ASSERT_EQ(floor.width, 270);

@@ -130,7 +130,8 @@ class ShotTest : public ::testing::Test {
 
     Picture Shoot(std::vector<std::string> args) {
         const std::filesystem::path shot = dir / "shot.png";
-        args.insert(args.begin(), {"play", "--screenshot", shot.string(), "--size", "270x480"});
+        args.insert(args.begin(),
+                    {"play", "--screenshot", shot.string(), "--probes", "--size", "270x480"});
         picture = shot;
         const int status = RunGame(args, dir / "err.txt");
         const std::string err = ReadText(dir / "err.txt");
