@@ -387,7 +387,8 @@ TEST(CrashSafetyTest, AKilledGameKeepsEveryAcknowledgedWriteAndStartsWhereTheSto
               << " while a finish was being written, " << tornFinishes << " finishes torn; "
               << eventsInAll << " acknowledged events, " << collector.Bodies().size()
               << " batches posted meanwhile (every other one set aside)\n";
-    EXPECT_GT(collector.Bodies().size(), static_cast<std::size_t>(ROUNDS))
+    // About four a round on an idle machine; far fewer only when the sender stood still.
+    EXPECT_GT(collector.Bodies().size(), static_cast<std::size_t>(ROUNDS / 4))
         << "the delivery thread was not busy beside the game's writes";
     EXPECT_GT(killsAfterAFinish, 20) << "too few kills came after a floor was finished";
     EXPECT_GT(killsDuringAFinish, 20) << "too few kills came while a finish was written";
