@@ -70,10 +70,10 @@ endfunction()
 # the library that gives it the dump writer: the browser build's and the native tests' alike.
 function(telvanor_web_core dump_library)
     telvanor_library(telvanor_web_core FOLDERS web
-                     USES platform rules levels core floor cleaner ui services scene sim
+                     USES platform rules levels core floor cleaner ui services scene sim analytics
                      ONLY web/web_preference_store.cpp web/web_outbox.cpp web/web_sender.cpp
                           web/web_input.cpp web/web_game.cpp)
-    target_link_libraries(telvanor_web_core PUBLIC ${dump_library})
+    target_link_libraries(telvanor_web_core PUBLIC ${dump_library} telvanor_analytics)
 endfunction()
 
 # An interface library whose include root links just these folders of the system's include

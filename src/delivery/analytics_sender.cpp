@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "analytics/delivery_policy.h"
+
 namespace telvanor {
 
 namespace {
@@ -98,12 +100,6 @@ Answer Post(const SenderOptions& options, const std::string& body,
     return answer;
 }
 
-// A refusal that no resend can change: a 4xx other than a timeout (408), too many requests
-// (429) and too large (413, which a smaller batch answers).
-bool RefusedForGood(long status) {
-    return status >= 400 && status <= 499 && status != 408 && status != 429 && status != 413;
-}
-
 }  // namespace
 
 BatchResult SendOneBatch(AnalyticsOutbox& outbox, const SenderOptions& options,
@@ -135,27 +131,26 @@ BatchResult SendOneBatch(AnalyticsOutbox& outbox, const SenderOptions& options,
     result.httpStatus = static_cast<int>(answer.status);
     result.problem = answer.problem;
     result.retryAfter = answer.retryAfter;
-    if (result.problem.empty()) {
-        outbox.Remove(ids);
-        result.accepted = true;
-    } else if (answer.status == 413 && events.size() > 1) {
-        result.tooLarge = true;
-    } else if (RefusedForGood(answer.status) || answer.status == 413) {
-        outbox.Reject(ids, result.httpStatus);
-        result.rejected = true;
+    switch (OutcomeOfAnswer(result.httpStatus, events.size())) {
+        case BatchOutcome::Delivered:
+            outbox.Remove(ids);
+            result.accepted = true;
+            break;
+        case BatchOutcome::HalveBatch:
+            result.tooLarge = true;
+            break;
+        case BatchOutcome::SetAside:
+            outbox.Reject(ids, result.httpStatus);
+            result.rejected = true;
+            break;
+        case BatchOutcome::RetryLater:
+            break;
     }
     return result;
 }
 
 std::chrono::milliseconds RetryDelay(const SenderOptions& options, int failures, double unit) {
-    auto delay = options.firstRetry;
-    for (int n = 1; n < failures && delay < options.longestRetry; ++n) {
-        delay *= 2;
-    }
-    delay = std::min(delay, options.longestRetry);
-    const auto jitter = std::chrono::milliseconds(
-        static_cast<std::int64_t>(static_cast<double>(delay.count()) / 2 * unit));
-    return delay - jitter;
+    return RetryWait(options.firstRetry, options.longestRetry, failures, unit);
 }
 
 AnalyticsSender::AnalyticsSender(AnalyticsOutbox& outbox, SenderOptions options)
@@ -252,12 +247,8 @@ void AnalyticsSender::Run() {
         if (!result.accepted) {
             ++failed_;
             ++failures;
-            wait = RetryDelay(options_, failures, unit(random_));
-            if (result.retryAfter) {
-                wait = std::clamp(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(*result.retryAfter), wait,
-                    std::max(wait, options_.longestRetry));
-            }
+            wait = RetryWait(options_.firstRetry, options_.longestRetry, failures, unit(random_),
+                             result.retryAfter);
         }
         WaitForNext(std::chrono::steady_clock::now() + wait, !result.accepted);
     }

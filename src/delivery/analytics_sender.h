@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "analytics/delivery_policy.h"
 #include "storage/analytics_outbox.h"
 
 namespace telvanor {
@@ -18,10 +19,10 @@ namespace telvanor {
 // How the sender talks to the collector. The times are bounds: nothing waits longer.
 struct SenderOptions {
     std::string collectorAddress;  // http:// or https://; empty: nothing is sent
-    std::size_t batchSize = 100;
+    std::size_t batchSize = BATCH_SIZE;
     std::chrono::milliseconds requestTimeout{10000};
-    std::chrono::milliseconds firstRetry{1000};
-    std::chrono::milliseconds longestRetry{300000};
+    std::chrono::milliseconds firstRetry{FIRST_RETRY};
+    std::chrono::milliseconds longestRetry{LONGEST_RETRY};
     // How often an idle sender looks for new events.
     std::chrono::milliseconds idleCheck{30000};
     // Events appended wake the sender, but it posts at most one batch this often for them,
@@ -42,10 +43,10 @@ struct BatchResult {
 };
 
 // Posts the oldest events of the outbox (at most `batchSize`, 0: the options' size) as one JSON
-// batch, {"events": [...]}, and deletes them only once the collector accepted them. A batch
-// that fails for now (no answer, 408, 429, 5xx) or is too large (413) stays whole for a later
-// try, with the same ids; one refused with any other 4xx, or a single event refused as too
-// large, can never be taken and is set aside (AnalyticsOutbox::Reject), so the next go.
+// batch, {"events": [...]}, and does with them what OutcomeOfAnswer says: deletes them once
+// the collector accepted them, keeps a batch that fails for now (no answer, 408, 429, 5xx) or
+// is too large (413) whole for a later try with the same ids, and sets aside
+// (AnalyticsOutbox::Reject) what can never be taken, so the next go.
 // `abandon` (may be null) stops a request in flight when it becomes true.
 BatchResult SendOneBatch(AnalyticsOutbox& outbox, const SenderOptions& options,
                          const std::atomic<bool>* abandon = nullptr, std::size_t batchSize = 0);

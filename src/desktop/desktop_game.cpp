@@ -16,13 +16,14 @@
 #include "desktop/gl_window.h"
 #include "desktop/headless_shot.h"
 #include "desktop/message_text.h"
-#include "desktop/presenting.h"
 #include "desktop/sdl_audio.h"
 #include "desktop/sdl_device.h"
 #include "desktop/sdl_input.h"
 #include "desktop/sdl_text.h"
 #include "gl/gl_renderer.h"
 #include "gl/translated_text.h"
+#include "host/frame_pacer.h"
+#include "host/presenting.h"
 #include "levels/floors_file.h"
 #include "platform/echo_text.h"
 #include "platform/game_object.h"
@@ -49,6 +50,21 @@ bool IsSet(const char* variable) {
 // An empty variable counts as unset, as it does for every X11 and Wayland program.
 bool HasDisplay() {
     return IsSet("SDL_VIDEODRIVER") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+}
+
+// Sleeps until the pacer's next frame is due, or, once an event has come in, until it may run
+// for it (at once, or a display period after the last frame began).
+template <typename Clock>
+void WaitForNextFrame(const FramePacer& pacer, const Clock& now) {
+    const double ahead = pacer.Due() - now();
+    if (ahead <= 0.001 || SDL_WaitEventTimeout(nullptr, static_cast<int>(ahead * 1000.0)) == 0) {
+        return;
+    }
+    // An event waits (it stays queued, so waiting for events again would return at once).
+    const double soonest = pacer.DueWithInput() - now();
+    if (soonest > 0.001) {
+        SDL_Delay(static_cast<Uint32>(soonest * 1000.0));
+    }
 }
 
 // Everything one run in the window owns: the ports, the runtime and its scene, the renderer.
@@ -241,7 +257,7 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
     long frames = 0;
     long drawn = 0;  // of the frames, those that changed the picture
     double lastTime = 0.0;
-    double nextFrame = 0.0;
+    FramePacer pacer(period);
     try {
         for (bool running = true; running;) {
             const double started = now();
@@ -276,7 +292,8 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
             // The events just read make this frame's touches.
             game.GetInput().BeginFrame();
             // Game time is real time, never going back.
-            lastTime = std::max(lastTime, now());
+            const double began = now();
+            lastTime = std::max(lastTime, began);
             int width = 0;
             int height = 0;
             SDL_GL_GetDrawableSize(window.window, &width, &height);
@@ -292,24 +309,14 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
             if (!shown) {
                 // Nothing is drawn; the game goes on slowly until the window shows again.
                 SDL_WaitEventTimeout(nullptr, 100);
-                nextFrame = now();
+                pacer.Restart(now());
                 continue;
             }
             // Never faster than the display, whether or not the driver waits for its sync; slower
-            // on an idle screen, until the player does something.
-            const double pace =
-                game.Idle(lastTime) ? std::max(period, 1.0 / Presenting::IDLE_LOOP_FPS) : period;
-            // A frame that an event woke before its time (a minimise, a restore) keeps the next
-            // one's time unless the pace has quickened, and never comes sooner than a display
-            // period after it: it came between two frames, and pushing the next one a whole pace
-            // further left a gap of nearly two paces (133 ms on an idle screen).
-            nextFrame = started < nextFrame
-                            ? std::max(std::min(nextFrame, started + pace), started + period)
-                            : std::max(nextFrame + pace, now() - pace);
-            const double ahead = nextFrame - now();
-            if (ahead > 0.001) {
-                SDL_WaitEventTimeout(nullptr, static_cast<int>(ahead * 1000.0));
-            }
+            // on an idle screen, until the player does something; an event comes in at once,
+            // but never sooner than a display period after the last frame began.
+            pacer.Ran(started, game.Idle(lastTime));
+            WaitForNextFrame(pacer, now);
         }
     } catch (const std::exception& e) {
         return StopOnError(window.window, e.what(), err);

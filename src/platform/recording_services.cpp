@@ -31,18 +31,21 @@ std::string FormatValue(double value) {
     return std::isfinite(value) ? ShortestFixedText(value) : std::string("?");
 }
 
-// The attribution developer key is a secret; its calls carry it as their name.
-bool NameIsSecret(const ServiceCall& call) {
-    return call.service == Service::Attribution &&
-           (call.operation == "developerKey" || call.operation == "start");
-}
-
 ServiceCall Call(Service service, std::string_view operation, std::string_view name = {},
                  std::optional<double> value = {}, TextParams params = {}) {
     return {service, std::string(operation), std::string(name), value, std::move(params)};
 }
 
 }  // namespace
+
+bool NameIsSecret(const ServiceCall& call) {
+    return call.service == Service::Attribution &&
+           (call.operation == "developerKey" || call.operation == "start");
+}
+
+std::string SecretNameShown(std::string_view name) {
+    return "<key of " + std::to_string(name.size()) + " characters>";
+}
 
 std::string_view ServiceName(Service service) {
     switch (service) {
@@ -61,7 +64,7 @@ std::string ToString(const ServiceCall& call) {
     line += ' ';
     line += call.operation;
     if (NameIsSecret(call)) {
-        line += " <key of " + std::to_string(call.name.size()) + " characters>";
+        line += ' ' + SecretNameShown(call.name);
     } else if (!call.name.empty()) {
         line += ' ';
         line += call.name;

@@ -49,6 +49,12 @@ struct ServiceCall {
     bool operator==(const ServiceCall&) const = default;
 };
 
+// The attribution developer key is a secret, and these calls carry it as their name: "developerKey"
+// and "start" of the attribution service.
+bool NameIsSecret(const ServiceCall& call);
+// What is shown, traced or stored in place of a secret name: "<key of 22 characters>".
+std::string SecretNameShown(std::string_view name);
+
 // One line: service, operation, name, "= value", then "{key=text, ...}", each part only when it
 // is there: `social appEvent fb_mobile_level_achieved = 0 {fb_level=floor12}`. The attribution
 // developer key is a secret and shows only its length (`attribution developerKey <key of 22

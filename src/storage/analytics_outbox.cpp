@@ -1,12 +1,5 @@
 #include "storage/analytics_outbox.h"
 
-#include <sys/random.h>
-
-#include <array>
-#include <cerrno>
-#include <charconv>
-#include <cstdio>
-#include <system_error>
 #include <utility>
 
 #include "platform/json_text.h"
@@ -14,18 +7,6 @@
 namespace telvanor {
 
 namespace {
-
-// The calls whose name is the attribution developer key.
-bool NameIsSecret(const ServiceCall& call) {
-    return call.service == Service::Attribution &&
-           (call.operation == "developerKey" || call.operation == "start");
-}
-
-std::string FormatDouble(double value) {
-    std::array<char, 64> text{};
-    auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} ? std::string(text.data(), end) : std::string("null");
-}
 
 // The statements that never change what they do, with a transaction around the rare trim.
 constexpr std::string_view INSERT_SQL =
@@ -101,22 +82,6 @@ std::string JsonArrayOf(std::span<const std::string> ids) {
 
 }  // namespace
 
-std::string ToJson(const OutboxEvent& event) {
-    std::string json = "{\"id\":" + JsonQuoted(event.id);
-    json += ",\"session\":" + JsonQuoted(event.session);
-    json += ",\"service\":" + JsonQuoted(event.service);
-    json += ",\"kind\":" + JsonQuoted(event.kind);
-    json += ",\"name\":" + JsonQuoted(event.name);
-    json += ",\"value\":" + (event.value ? FormatDouble(*event.value) : std::string("null"));
-    json += ",\"params\":" + event.paramsJson;
-    json += ",\"time\":" + std::to_string(event.timeMicroseconds);
-    if (event.rejectedWith != 0) {
-        json += ",\"rejected\":" + std::to_string(event.rejectedWith);
-    }
-    json += "}";
-    return json;
-}
-
 AnalyticsOutbox::AnalyticsOutbox(std::shared_ptr<Database> database, const WallClock& clock,
                                  std::size_t cap)
     : database_(std::move(database)),
@@ -135,35 +100,6 @@ AnalyticsOutbox::AnalyticsOutbox(std::shared_ptr<Database> database, const WallC
       rejectedCount_(*database_, REJECTED_COUNT_SQL) {
     session_ = NewEventId();
     count_ = QueryInt(count_statement_);
-}
-
-std::string NewEventId() {
-    // 122 bits from the kernel's random source for every id, in the layout of a version 4
-    // UUID; no seeded generator, so two games never share ids.
-    std::array<unsigned char, 16> bytes{};
-    for (std::size_t got = 0; got < bytes.size();) {
-        const ssize_t n = ::getrandom(bytes.data() + got, bytes.size() - got, 0);
-        if (n < 0 && errno != EINTR) {
-            throw std::system_error(errno, std::generic_category(), "getrandom");
-        }
-        got += n > 0 ? static_cast<std::size_t>(n) : 0;
-    }
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        high = (high << 8) | bytes[i];
-        low = (low << 8) | bytes[i + 8];
-    }
-    high = (high & 0xFFFFFFFFFFFF0FFFULL) | 0x0000000000004000ULL;
-    low = (low & 0x3FFFFFFFFFFFFFFFULL) | 0x8000000000000000ULL;
-    std::array<char, 40> text{};
-    std::snprintf(text.data(), text.size(), "%08llx-%04llx-%04llx-%04llx-%012llx",
-                  static_cast<unsigned long long>(high >> 32),
-                  static_cast<unsigned long long>((high >> 16) & 0xFFFF),
-                  static_cast<unsigned long long>(high & 0xFFFF),
-                  static_cast<unsigned long long>(low >> 48),
-                  static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFULL));
-    return text.data();
 }
 
 void AnalyticsOutbox::Record(ServiceCall call) {
@@ -207,29 +143,18 @@ void AnalyticsOutbox::RecordLocked(const ServiceCall& call) {
 }
 
 void AnalyticsOutbox::Append(const ServiceCall& call) {
-    std::string params = "{";
-    for (const auto& [key, text] : call.params) {
-        if (params.size() > 1) {
-            params += ',';
-        }
-        params += JsonQuoted(key) + ":" + JsonQuoted(text);
+    const OutboxEvent event =
+        EventOfCall(call, session_, clock_.UtcNow().time_since_epoch().count());
+    insert_.BindText(1, event.id);
+    insert_.BindText(2, event.session);
+    insert_.BindText(3, event.service);
+    insert_.BindText(4, event.kind);
+    insert_.BindText(5, event.name);
+    if (event.value) {
+        insert_.BindReal(6, *event.value);
     }
-    params += '}';
-    const std::string name = NameIsSecret(call)
-                                 ? "<key of " + std::to_string(call.name.size()) + " characters>"
-                                 : call.name;
-    const auto time = clock_.UtcNow().time_since_epoch().count();
-
-    insert_.BindText(1, NewEventId());
-    insert_.BindText(2, session_);
-    insert_.BindText(3, ServiceName(call.service));
-    insert_.BindText(4, call.operation);
-    insert_.BindText(5, name);
-    if (call.value) {
-        insert_.BindReal(6, *call.value);
-    }
-    insert_.BindText(7, params);
-    insert_.BindInt(8, time);
+    insert_.BindText(7, event.paramsJson);
+    insert_.BindInt(8, event.timeMicroseconds);
     try {
         insert_.Step();
     } catch (...) {

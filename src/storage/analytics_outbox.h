@@ -11,36 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "analytics/outbox_event.h"
 #include "platform/recording_services.h"
 #include "platform/wall_clock.h"
 #include "storage/database.h"
 
 namespace telvanor {
-
-// One event of the outbox as it is stored and sent: a call to one of the three service
-// clients, with the moment it was made, an id of its own that stays the same on every retry
-// (so the collector can drop duplicates) and the id of the run that made it.
-struct OutboxEvent {
-    std::int64_t seq = 0;  // order in the outbox, oldest lowest
-    std::string id;
-    std::string session;
-    std::string service;  // "analytics", "attribution", "social"
-    std::string kind;     // the ServiceCall's operation
-    std::string name;
-    std::optional<double> value;
-    std::string paramsJson;             // a JSON object of texts
-    std::int64_t timeMicroseconds = 0;  // since 1970-01-01 UTC
-    int rejectedWith = 0;               // set aside: the HTTP status the collector refused it with
-
-    bool operator==(const OutboxEvent&) const = default;
-};
-
-// A new id for an event or a session: 122 random bits from getrandom, as a version 4 UUID
-// ("xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx").
-std::string NewEventId();
-
-// The event as one line of JSON, as `telvanor analytics dump` prints it and the sender posts it.
-std::string ToJson(const OutboxEvent& event);
 
 // The analytics outbox: every event the game reports waits here, in Telvanor's database, until
 // the collector has accepted it, so nothing is lost while the game is offline or closed.
@@ -48,8 +24,8 @@ std::string ToJson(const OutboxEvent& event);
 // the sender's thread reads and deletes through the same object. Past the cap the oldest events
 // are dropped and their number is kept.
 //
-// The attribution developer key never reaches the table: the calls that carry it are stored
-// with "<key of N characters>" as their name.
+// The events are made by EventOfCall (src/analytics), as the page's outbox makes them: the
+// attribution developer key never reaches the table.
 class AnalyticsOutbox final : public ServiceCallSink {
   public:
     static constexpr std::size_t DEFAULT_CAP = 10000;

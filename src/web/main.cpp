@@ -18,6 +18,7 @@
 #include "core/initializer.h"
 #include "gl/gl_renderer.h"
 #include "gl/translated_text.h"
+#include "host/presenting.h"
 #include "platform/messages.h"
 #include "platform/random.h"
 #include "platform/recording_services.h"
@@ -177,6 +178,11 @@ struct Page {
     WebGame game{platform, input};
     render::SceneLooks looks;
     std::unique_ptr<GlRenderer> renderer;
+    // Draws only a changed picture, the fans slowly on an idle screen, as the window does.
+    Presenting presenting;
+    int drawnWidth = 0;
+    int drawnHeight = 0;
+    bool idlePace = false;  // the loop runs on every IDLE_FRAMES-th animation frame
     double start = emscripten_get_now() / 1000.0;
     double lastTime = 0.0;
     std::int64_t frames = 0;
@@ -191,12 +197,25 @@ struct Page {
 
 Page* page = nullptr;
 
+// The animation frames an idle screen's loop lets go by, of a 60 Hz display: 15 turns a second.
+constexpr int IDLE_FRAMES = static_cast<int>(60.0 / Presenting::IDLE_LOOP_FPS);
+
+// The player did something: the display's pace again, at once.
+void NoteInput() {
+    page->presenting.NoteInput(page->lastTime);
+    if (page->idlePace) {
+        page->idlePace = false;
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    }
+}
+
 // Touch identifiers are small integers in every browser; the mouse and keys have their own.
 int FingerOf(const EmscriptenTouchPoint& point) {
     return static_cast<int>(point.identifier % WebInput::MOUSE_FINGER);
 }
 
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* /*data*/) {
+    NoteInput();
     TouchPhase phase = TouchPhase::Moved;
     switch (type) {
         case EMSCRIPTEN_EVENT_TOUCHSTART:
@@ -237,6 +256,7 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void* /*data*/) {
     } else if ((event->buttons & 1) == 0) {
         return EM_FALSE;
     }
+    NoteInput();
     page->input.Put(WebInput::MOUSE_FINGER, phase, static_cast<float>(event->targetX),
                     static_cast<float>(event->targetY));
     return EM_TRUE;
@@ -246,6 +266,7 @@ EM_BOOL OnKey(int /*type*/, const EmscriptenKeyboardEvent* event, void* /*data*/
     if (event->repeat) {
         return EM_FALSE;
     }
+    NoteInput();
     const std::string key = event->key;
     if (key == "ArrowLeft") {
         page->input.QueueSwipe({-1, 0});
@@ -300,8 +321,20 @@ void Frame() {
     page->game.Frame(page->lastTime);
     const GameScene& scene = page->game.Scene();
     page->looks.SetFocus(page->game.Focused());
-    page->renderer->Draw(page->looks.Compose(page->game.GetRuntime(), scene.mainCamera,
-                                             scene.canvas, width, height));
+    if (width != page->drawnWidth || height != page->drawnHeight) {
+        page->presenting.Forget();  // a resized canvas is cleared
+        page->drawnWidth = width;
+        page->drawnHeight = height;
+    }
+    const render::Frame& frame =
+        page->looks.Compose(page->game.GetRuntime(), scene.mainCamera, scene.canvas, width, height);
+    if (page->presenting.ShouldShow(frame, page->lastTime)) {
+        page->renderer->Draw(frame);
+    }
+    if (const bool idle = page->presenting.Idle(page->lastTime); idle != page->idlePace) {
+        page->idlePace = idle;
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, idle ? IDLE_FRAMES : 1);
+    }
     if (page->frames == 0) {
         telvanor_first_frame();
     }

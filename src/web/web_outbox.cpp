@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "sim/json_line.h"
+#include "analytics/outbox_event.h"
 
 namespace telvanor {
 
@@ -15,11 +15,7 @@ constexpr std::string_view EVENT_PREFIX = "telvanor.outbox.event.";
 constexpr std::string_view FIRST_KEY = "telvanor.outbox.first";
 constexpr std::string_view NEXT_KEY = "telvanor.outbox.next";
 constexpr std::string_view DROPPED_KEY = "telvanor.outbox.dropped";
-
-bool NameIsSecret(const ServiceCall& call) {
-    return call.service == Service::Attribution &&
-           (call.operation == "developerKey" || call.operation == "start");
-}
+constexpr std::string_view REJECTED_KEY = "telvanor.outbox.rejected";
 
 // A counter or seq as stored: 0 to MAX_OUTBOX_SEQ (larger reads as it), nothing for text that
 // is not a whole number of 0 or more.
@@ -55,8 +51,8 @@ OutboxCounters ValidOutboxCounters(std::int64_t first, std::int64_t next,
 }
 
 WebOutbox::WebOutbox(KeyValueStore& storage, const WallClock& clock, std::size_t cap)
-    : storage_(storage), clock_(clock), cap_(cap), random_(std::random_device{}()) {
-    session_ = NewId();
+    : storage_(storage), clock_(clock), cap_(cap) {
+    session_ = NewEventId();
     const std::int64_t storedFirst = ReadNumber(FIRST_KEY);
     const std::int64_t storedNext = ReadNumber(NEXT_KEY);
     std::vector<std::int64_t> seqs;
@@ -104,42 +100,13 @@ std::string WebOutbox::EventKey(std::int64_t seq) const {
     return std::string(EVENT_PREFIX) + std::to_string(seq);
 }
 
-std::string WebOutbox::NewId() {
-    std::uint64_t high = random_();
-    std::uint64_t low = random_();
-    high = (high & ~0xf000ULL) | 0x4000ULL;          // version 4
-    low = (low & ~(0xcULL << 60)) | (0x8ULL << 60);  // the RFC 4122 variant
-    char text[37];
-    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx",
-                  static_cast<unsigned>(high >> 32), static_cast<unsigned>((high >> 16) & 0xffff),
-                  static_cast<unsigned>(high & 0xffff), static_cast<unsigned>(low >> 48),
-                  static_cast<unsigned long long>(low & 0xffffffffffffULL));
-    return text;
-}
-
 void WebOutbox::Record(ServiceCall call) {
-    if (NameIsSecret(call)) {
-        call.name = "<key of " + std::to_string(call.name.size()) + " characters>";
-    }
-    JsonLine line;
-    line.BeginObject();
-    line.Key("id").Text(NewId());
-    line.Key("session").Text(session_);
-    line.Key("service").Text(ServiceName(call.service));
-    line.Key("kind").Text(call.operation);
-    line.Key("name").Text(call.name);
-    line.Key("value").Number(call.value);
-    line.Key("params").BeginObject();
-    for (const auto& [key, text] : call.params) {
-        line.Key(key).Text(text);
-    }
-    line.EndObject();
-    line.Key("time").Number(static_cast<std::int64_t>(
+    const std::string json = ToJson(EventOfCall(
+        call, session_,
         std::chrono::duration_cast<std::chrono::microseconds>(clock_.UtcNow().time_since_epoch())
             .count()));
-    line.EndObject();
     try {
-        storage_.Set(EventKey(next_), line.Str());
+        storage_.Set(EventKey(next_), json);
         WriteNumber(NEXT_KEY, next_ + 1);
         ++next_;
         std::int64_t dropped = 0;
@@ -184,6 +151,19 @@ void WebOutbox::Remove(std::span<const std::int64_t> seqs) {
         } catch (const KeyValueStoreError&) {
             // The next load skips the removed events again.
         }
+    }
+}
+
+std::int64_t WebOutbox::Rejected() const {
+    return ReadNumber(REJECTED_KEY);
+}
+
+void WebOutbox::SetAside(std::span<const std::int64_t> seqs) {
+    Remove(seqs);
+    try {
+        WriteNumber(REJECTED_KEY, Rejected() + static_cast<std::int64_t>(seqs.size()));
+    } catch (const KeyValueStoreError&) {
+        // Only the count is lost.
     }
 }
 

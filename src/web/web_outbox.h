@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,10 +42,12 @@ OutboxCounters ValidOutboxCounters(std::int64_t first, std::int64_t next,
 
 // The analytics outbox in the browser's durable storage: every call of the three service
 // clients waits under "telvanor.outbox.event.SEQ" until the collector has accepted it. The
-// rules are the window's: a random version-4 id per event (the same on every retry), one
-// session id per page load, past the cap the oldest are dropped and counted
-// ("telvanor.outbox.dropped"), and the attribution developer key is stored only as
-// "<key of N characters>". A refused write never stops the game: it is counted. As it opens,
+// events are the window's (EventOfCall and ToJson, src/analytics): an id from
+// crypto.getRandomValues per event (the same on every retry), one session id per page load,
+// the attribution developer key stored only as "<key of N characters>". Past the cap the
+// oldest are dropped and counted ("telvanor.outbox.dropped"); those the collector refused for
+// good are removed and counted ("telvanor.outbox.rejected"). A refused write never stops the
+// game: it is counted. As it opens,
 // it reads its counters through ValidOutboxCounters, drops and counts the events the cap
 // leaves outside, and writes the counters back when they changed.
 class WebOutbox final : public ServiceCallSink {
@@ -61,14 +62,17 @@ class WebOutbox final : public ServiceCallSink {
     std::vector<WebOutboxEvent> Oldest(std::size_t count) const;
     // Deletes these events (those the collector accepted); ones already gone are skipped.
     void Remove(std::span<const std::int64_t> seqs);
+    // Deletes these events, which the collector refused for good, and counts them: the page
+    // has no room or reader for them (the window keeps them for `telvanor analytics dump`).
+    void SetAside(std::span<const std::int64_t> seqs);
 
     std::int64_t Count() const { return next_ - first_; }
     std::int64_t Dropped() const;
+    std::int64_t Rejected() const;
     std::int64_t AppendFailures() const { return appendFailures_; }
     const std::string& Session() const { return session_; }
 
   private:
-    std::string NewId();
     std::string EventKey(std::int64_t seq) const;
     std::int64_t ReadNumber(std::string_view key) const;
     void WriteNumber(std::string_view key, std::int64_t value);
@@ -77,7 +81,6 @@ class WebOutbox final : public ServiceCallSink {
     KeyValueStore& storage_;
     const WallClock& clock_;
     std::size_t cap_;
-    std::mt19937_64 random_;
     std::string session_;
     std::int64_t first_ = 0;  // the oldest waiting event's seq
     std::int64_t next_ = 0;   // the seq the next event gets

@@ -1,7 +1,6 @@
 #include "web/web_sender.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace telvanor {
@@ -14,7 +13,7 @@ WebSender::WebSender(WebOutbox& outbox, BatchTransport& transport, std::string c
 
 std::string WebSender::Batch(std::size_t bytes, std::vector<std::int64_t>& seqs) const {
     std::string body = "{\"events\":[";
-    for (const WebOutboxEvent& event : outbox_.Oldest(BATCH_SIZE)) {
+    for (const WebOutboxEvent& event : outbox_.Oldest(batchSize_)) {
         if (!seqs.empty() && body.size() + event.json.size() + 3 > bytes) {
             break;
         }
@@ -48,16 +47,26 @@ void WebSender::Tick(double now) {
 
 void WebSender::Answered(int status, std::vector<std::int64_t> seqs, double sentAt) {
     inFlight_ = false;
-    if (status >= 200 && status < 300) {
-        outbox_.Remove(seqs);
-        failures_ = 0;
-        nextAttempt_ = 0.0;  // the next batch at once
-        return;
+    switch (OutcomeOfAnswer(status, seqs.size())) {
+        case BatchOutcome::Delivered:
+            outbox_.Remove(seqs);
+            break;
+        case BatchOutcome::SetAside:
+            outbox_.SetAside(seqs);
+            break;
+        case BatchOutcome::HalveBatch:
+            batchSize_ = std::max<std::size_t>(seqs.size() / 2, 1);
+            break;
+        case BatchOutcome::RetryLater: {
+            ++failures_;
+            std::uniform_real_distribution<double> unit(0.0, 1.0);
+            const auto wait = RetryWait(FIRST_RETRY, LONGEST_RETRY, failures_, unit(random_));
+            nextAttempt_ = std::max(sentAt, now_) + static_cast<double>(wait.count()) / 1000.0;
+            return;
+        }
     }
-    ++failures_;
-    const double full = std::min(LONGEST_RETRY, FIRST_RETRY * std::pow(2.0, failures_ - 1));
-    std::uniform_real_distribution<double> jitter(0.0, full / 2.0);
-    nextAttempt_ = std::max(sentAt, now_) + full - jitter(random_);
+    failures_ = 0;
+    nextAttempt_ = 0.0;  // the next batch at once
 }
 
 void WebSender::Wake() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analytics/delivery_policy.h"
 #include "web/web_outbox.h"
 
 namespace telvanor {
@@ -25,20 +26,20 @@ class BatchTransport {
     virtual bool Beacon(const std::string& address, const std::string& body) = 0;
 };
 
-// Delivers the outbox to the collector while the page is open, by the window's rules: the
-// oldest events in batches of at most 100 as {"events":[...]}, deleted only after a 2xx
-// answer, kept whole otherwise; after a failure it waits 1 s, doubled for each failure in a
-// row up to 5 minutes, less a random part of up to half; idle, it looks again every 30 s or
-// as soon as an event is recorded. As the page goes away, the oldest batch goes out as a
+// Delivers the outbox to the collector while the page is open, by the window's policy
+// (OutcomeOfAnswer and RetryWait, src/analytics): the oldest events in batches of at most 100
+// as {"events":[...]}, deleted after a 2xx answer; a batch that failed for now (no answer,
+// 408, 429, 5xx) stays whole and is tried again after 1 s, doubled for each failure in a row
+// up to 5 minutes, less a random part of up to half; a 413 halves the batches for the rest of
+// the page's life and sends again at once; any other 4xx (or a 413 of one event) sets the
+// batch aside (WebOutbox::SetAside), so the next events go. Idle, it looks again every 30 s
+// or as soon as an event is recorded. As the page goes away, the oldest batch goes out as a
 // beacon and stays in the outbox: the collector drops what it has already seen by id.
 // Time comes from the caller (seconds on any steady clock), so the schedule is exact in tests.
 class WebSender {
   public:
-    static constexpr std::size_t BATCH_SIZE = 100;
     // Browsers refuse keep-alive and beacon bodies past 64 KiB in all.
     static constexpr std::size_t KEEP_ALIVE_BYTES = 60000;
-    static constexpr double FIRST_RETRY = 1.0;
-    static constexpr double LONGEST_RETRY = 300.0;
     static constexpr double IDLE_LOOK = 30.0;
 
     WebSender(WebOutbox& outbox, BatchTransport& transport, std::string collectorAddress);
@@ -53,6 +54,7 @@ class WebSender {
     bool InFlight() const { return inFlight_; }
     int FailuresInARow() const { return failures_; }
     double NextAttempt() const { return nextAttempt_; }
+    std::size_t BatchSize() const { return batchSize_; }
 
   private:
     // The oldest events that fit one body of at most `bytes`.
@@ -63,6 +65,7 @@ class WebSender {
     BatchTransport& transport_;
     std::string address_;
     std::mt19937 random_;
+    std::size_t batchSize_ = BATCH_SIZE;
     bool inFlight_ = false;
     int failures_ = 0;
     double nextAttempt_ = 0.0;

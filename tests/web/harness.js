@@ -29,6 +29,8 @@ const POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; " +
 // policy), with settings.json naming the server's own /collect as the collector and the
 // server as the privacy page's site. `collector.collected` gets every event accepted; while
 // `collector.refusing`, batches are answered 503 and their ids kept in `collector.refused`.
+// `collector.answer`, when set, is asked for each batch's status instead (given its events),
+// and every post is kept in `collector.posts` as its status and ids.
 // A test shapes it: `answers[PATH]` answers a path its own way (a function of the request
 // and response), `shape({latency, bytesPerSecond})` makes it a slow link, `wireBytes()` counts
 // what it sent.
@@ -37,7 +39,7 @@ class PageServer {
   // as the page was served before, for the figures.
   constructor(options) {
     this.plain = Boolean(options && options.plain);
-    this.collector = {refusing: false, refused: [], collected: []};
+    this.collector = {refusing: false, refused: [], collected: [], answer: null, posts: []};
     this.answers = {};
     this.answered = [];  // every answer: {path, status}
     this.sockets = new Set();
@@ -175,6 +177,13 @@ class PageServer {
       events = JSON.parse(body).events;
     } catch (e) {
       response.writeHead(400);
+      response.end();
+      return;
+    }
+    if (this.collector.answer) {
+      const status = this.collector.answer(events);
+      this.collector.posts.push({status: status, ids: events.map(function (e) { return e.id; })});
+      response.writeHead(status);
       response.end();
       return;
     }

@@ -252,6 +252,45 @@ test("the game's events reach the collector; refused ones wait, and leave as a b
   assert.ok(arrived(), "refused events never arrived");
 });
 
+test("a collector's refusal sets the events aside and its 413 halves the batches",
+     async function () {
+  // Back and Play again make events; the page stays, so no beacon of its leaving comes in.
+  const backAndPlay = async function () {
+    await page.keyboard.press("Escape");
+    await waitFor("the home screen", function (s) { return s.screen === "home"; }, 10);
+    await tap(await playWhenShown());
+    await waitFor("the game", function (s) { return s.screen === "game"; }, 10);
+  };
+  // 404 for good: each event is posted once, never again.
+  collector.posts.length = 0;
+  collector.answer = function () { return 404; };
+  await backAndPlay();
+  await sleep(4000);  // a retry would have come after 1 s and again after 2 s more
+  const refused = collector.posts.flatMap(function (p) { return p.ids; });
+  assert.ok(refused.length > 0, "nothing was posted to the refusing collector");
+  assert.equal(new Set(refused).size, refused.length, "a refused event was posted again");
+
+  // Busy while events gather, then 413 for any batch of more than one: each next post holds
+  // half as many, down to one, which is taken.
+  collector.answer = function () { return 503; };
+  await backAndPlay();
+  await backAndPlay();
+  collector.posts.length = 0;
+  collector.answer = function (events) { return events.length > 1 ? 413 : 200; };
+  const until = Date.now() + 20000;
+  const delivered = function () {
+    return collector.posts.some(function (p) { return p.status === 200; });
+  };
+  while (!delivered() && Date.now() < until) await sleep(100);
+  collector.answer = null;
+  const sizes = collector.posts.map(function (p) { return p.ids.length; });
+  assert.ok(delivered(), "no single event was taken after 413s: " + sizes.join(","));
+  assert.equal(collector.posts[0].status, 413, "the gathered events went one by one: " + sizes);
+  for (let i = 1; i < sizes.length && collector.posts[i - 1].status === 413; ++i) {
+    assert.equal(sizes[i], Math.max(1, Math.floor(sizes[i - 1] / 2)), "batches " + sizes);
+  }
+});
+
 test("after the first visit the game plays with the network cut", async function () {
   await page.waitForFunction(function () {
     return navigator.serviceWorker.controller !== null ||

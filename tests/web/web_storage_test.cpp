@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -199,15 +200,26 @@ class HeldTransport final : public BatchTransport {
     std::vector<std::string> beacons;
 };
 
-TEST(WebSenderTest, DeletesOnlyWhatTheCollectorAcceptedAndBacksOffAfterFailures) {
+// An outbox of `events` design events in the page's storage, and its sender over a held
+// transport.
+struct Sending {
+    explicit Sending(int events) {
+        for (int i = 0; i < events; ++i) {
+            outbox.Record(Design("e" + std::to_string(i)));
+        }
+    }
     MemoryKeyValueStore storage;
     FixedWallClock clock;
-    WebOutbox outbox(storage, clock);
+    WebOutbox outbox{storage, clock};
     HeldTransport transport;
-    WebSender sender(outbox, transport, "http://127.0.0.1:9/collect");
-    for (int i = 0; i < 150; ++i) {
-        outbox.Record(Design("e" + std::to_string(i)));
-    }
+    WebSender sender{outbox, transport, "http://127.0.0.1:9/collect"};
+};
+
+TEST(WebSenderTest, DeletesOnlyWhatTheCollectorAcceptedAndBacksOffAfterFailures) {
+    Sending page(150);
+    WebOutbox& outbox = page.outbox;
+    HeldTransport& transport = page.transport;
+    WebSender& sender = page.sender;
     sender.Tick(0.0);
     ASSERT_EQ(transport.posts.size(), 1u);
     EXPECT_EQ(transport.posts[0].body.rfind("{\"events\":[{", 0), 0u);
@@ -247,6 +259,46 @@ TEST(WebSenderTest, DeletesOnlyWhatTheCollectorAcceptedAndBacksOffAfterFailures)
     sender.Wake();
     sender.Tick(10.3);
     EXPECT_EQ(transport.posts.size(), 5u);
+}
+
+// A collector that answers 400, 404 or 413 must not be asked again and again for the same
+// events (the page used to retry every answer that was not 2xx).
+TEST(WebSenderTest, ARefusalSetsTheBatchAsideAndA413HalvesTheBatches) {
+    Sending page(130);
+    WebOutbox& outbox = page.outbox;
+    HeldTransport& transport = page.transport;
+    WebSender& sender = page.sender;
+    auto eventsIn = [](const std::string& body) {
+        return std::count(body.begin(), body.end(), '}') / 2;  // each event has two braces
+    };
+    sender.Tick(0.0);
+    transport.posts[0].done(413);  // too large: half as many, at once, no failure counted
+    EXPECT_EQ(sender.BatchSize(), 50u);
+    EXPECT_EQ(sender.FailuresInARow(), 0);
+    EXPECT_EQ(outbox.Count(), 130);
+    sender.Tick(0.1);
+    ASSERT_EQ(transport.posts.size(), 2u);
+    EXPECT_EQ(eventsIn(transport.posts[1].body), 50);
+    transport.posts[1].done(400);  // refused for good: set aside, the next go at once
+    EXPECT_EQ(outbox.Count(), 80);
+    EXPECT_EQ(outbox.Rejected(), 50);
+    sender.Tick(0.2);
+    transport.posts[2].done(404);
+    EXPECT_EQ(outbox.Count(), 30);
+    EXPECT_EQ(outbox.Rejected(), 100);
+    EXPECT_EQ(sender.FailuresInARow(), 0);
+    sender.Tick(0.3);
+    transport.posts[3].done(429);  // busy: kept, tried again later
+    EXPECT_EQ(outbox.Count(), 30);
+    EXPECT_EQ(sender.FailuresInARow(), 1);
+    EXPECT_GE(sender.NextAttempt(), 0.3 + 0.5);
+
+    // A single event too large for the collector is set aside too.
+    Sending one(1);
+    one.sender.Tick(0.0);
+    one.transport.posts.back().done(413);
+    EXPECT_EQ(one.outbox.Count(), 0);
+    EXPECT_EQ(one.outbox.Rejected(), 1);
 }
 
 TEST(WebSenderTest, AsThePageGoesTheOldestLeaveAsABeaconAndStay) {

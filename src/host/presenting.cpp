@@ -1,4 +1,4 @@
-#include "desktop/presenting.h"
+#include "host/presenting.h"
 
 #include <algorithm>
 
