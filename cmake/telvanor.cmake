@@ -71,9 +71,11 @@ endfunction()
 function(telvanor_web_core dump_library)
     telvanor_library(telvanor_web_core FOLDERS web
                      USES platform rules levels core floor cleaner ui services scene sim analytics
+                          render host
                      ONLY web/web_preference_store.cpp web/web_outbox.cpp web/web_sender.cpp
-                          web/web_input.cpp web/web_game.cpp)
-    target_link_libraries(telvanor_web_core PUBLIC ${dump_library} telvanor_analytics)
+                          web/web_game.cpp)
+    target_link_libraries(telvanor_web_core PUBLIC ${dump_library} telvanor_analytics
+                                                   telvanor_host)
 endfunction()
 
 # An interface library whose include root links just these folders of the system's include

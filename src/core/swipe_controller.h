@@ -141,12 +141,6 @@ class SwipeController final : public Component {
     Sequence MoveLeft();
     Sequence MoveRight();
 
-    // The cleaning sweeps, started by the moves: from the cleaner's cell to the reach.
-    Sequence WindowCleanUp(int tempRow, float row, int col);
-    Sequence WindowCleanDown(int tempRow, float row, int col);
-    Sequence WindowCleanLeft(int tempCol, float col, int row);
-    Sequence WindowCleanRight(int tempCol, float col, int row);
-
     // Seconds from the finish to the pop-up or, on a plain floor, to pastFloor.
     static constexpr float WIN_DIALOG_DELAY = 1.0f;
 
@@ -195,8 +189,6 @@ class SwipeController final : public Component {
     Sequence Move(Direction direction);
     // The move's first step from reading the floor to the slide's tweens; the slide's seconds.
     float StartSlide(const Direction& direction);
-    // The sweep of the WindowClean sequences: from `start` to the reach `to`.
-    Sequence SweepFrom(SlideDirection direction, GridCell start, float to);
     // Cleans the windows of `path` among `floorObjects`, one a wait.
     Sequence Sweep(std::vector<GameObject*> floorObjects, std::vector<GridCell> path);
     float SlideSeconds(const Direction& direction, float target, int from) const;

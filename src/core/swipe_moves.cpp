@@ -322,26 +322,6 @@ void SwipeController::SetDirectionFlags(const Direction& direction) {
 
 // ---- Cleaning sweeps
 
-Sequence SwipeController::WindowCleanUp(int tempRow, float row, int col) {
-    return SweepFrom(SlideDirection::Up, {tempRow, col}, row);
-}
-
-Sequence SwipeController::WindowCleanDown(int tempRow, float row, int col) {
-    return SweepFrom(SlideDirection::Down, {tempRow, col}, row);
-}
-
-Sequence SwipeController::WindowCleanLeft(int tempCol, float col, int row) {
-    return SweepFrom(SlideDirection::Left, {row, tempCol}, col);
-}
-
-Sequence SwipeController::WindowCleanRight(int tempCol, float col, int row) {
-    return SweepFrom(SlideDirection::Right, {row, tempCol}, col);
-}
-
-Sequence SwipeController::SweepFrom(SlideDirection direction, GridCell start, float to) {
-    return Sweep(FloorObjects(), SweptCells(start, direction, static_cast<int>(to)));
-}
-
 Sequence SwipeController::Sweep(std::vector<GameObject*> floorObjects, std::vector<GridCell> path) {
     // The list is taken once, as the sweep starts; windows are never destroyed, so it stays
     // valid while the sweep waits between windows.

@@ -103,11 +103,9 @@ class Game {
     // One frame at game time `time` in a drawable area of this size, drawn and shown when
     // `draw` is set and the picture changed (see Presenting). Returns whether it was shown.
     bool Frame(double time, int width, int height, SDL_Window* window, bool draw) {
-        const render::PixelRect shown = render::ViewIn(width, height);
-        const SDL_Rect view{shown.x, shown.y, shown.width, shown.height};
         int windowWidth = width;
         SDL_GetWindowSize(window, &windowWidth, nullptr);
-        input_.SetView(view,
+        input_.SetView(render::ViewIn(width, height),
                        static_cast<float>(width) / static_cast<float>(std::max(windowWidth, 1)));
         // The canvas's controls keep to the window's edges (a desktop has no safe area).
         scene_.canvas->GetComponent<Canvas>()->edges = render::CanvasEdgesIn(width, height);

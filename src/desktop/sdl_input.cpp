@@ -2,70 +2,49 @@
 
 namespace telvanor {
 
-glm::vec2 SdlInput::FromWindow(float x, float y) const {
-    const float px = x * pixelsPerPoint_ - static_cast<float>(view_.x);
-    const float py = y * pixelsPerPoint_ - static_cast<float>(view_.y);
-    return {px, static_cast<float>(view_.h) - py};
-}
-
-glm::vec2 SdlInput::FromNormalised(float x, float y) const {
+void SdlInput::PutNormalised(int fingerId, TouchPhase phase, float x, float y) {
     // Touch coordinates are fractions of the window; the window is the drawable area here.
     int w = 0;
     int h = 0;
     if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
         SDL_GL_GetDrawableSize(window, &w, &h);
     }
-    return FromWindow(x * static_cast<float>(w) / pixelsPerPoint_,
-                      y * static_cast<float>(h) / pixelsPerPoint_);
+    Put(fingerId, phase, x * static_cast<float>(w) / PixelsPerUnit(),
+        y * static_cast<float>(h) / PixelsPerUnit());
 }
 
 void SdlInput::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
-                queue_.Push(MOUSE_FINGER, TouchPhase::Began,
-                            FromWindow(static_cast<float>(event.button.x),
-                                       static_cast<float>(event.button.y)));
+                Put(MOUSE_FINGER,
+                    event.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended,
+                    static_cast<float>(event.button.x), static_cast<float>(event.button.y));
             }
             break;
         case SDL_MOUSEMOTION:
             if ((event.motion.state & SDL_BUTTON_LMASK) != 0 &&
                 event.motion.which != SDL_TOUCH_MOUSEID) {
-                queue_.Push(MOUSE_FINGER, TouchPhase::Moved,
-                            FromWindow(static_cast<float>(event.motion.x),
-                                       static_cast<float>(event.motion.y)));
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
-                queue_.Push(MOUSE_FINGER, TouchPhase::Ended,
-                            FromWindow(static_cast<float>(event.button.x),
-                                       static_cast<float>(event.button.y)));
+                Put(MOUSE_FINGER, TouchPhase::Moved, static_cast<float>(event.motion.x),
+                    static_cast<float>(event.motion.y));
             }
             break;
         case SDL_FINGERDOWN:
-            queue_.Push(static_cast<int>(event.tfinger.fingerId % 1000), TouchPhase::Began,
-                        FromNormalised(event.tfinger.x, event.tfinger.y));
+            PutNormalised(static_cast<int>(event.tfinger.fingerId % MOUSE_FINGER),
+                          TouchPhase::Began, event.tfinger.x, event.tfinger.y);
             break;
         case SDL_FINGERMOTION:
-            queue_.Push(static_cast<int>(event.tfinger.fingerId % 1000), TouchPhase::Moved,
-                        FromNormalised(event.tfinger.x, event.tfinger.y));
+            PutNormalised(static_cast<int>(event.tfinger.fingerId % MOUSE_FINGER),
+                          TouchPhase::Moved, event.tfinger.x, event.tfinger.y);
             break;
         case SDL_FINGERUP:
-            queue_.Push(static_cast<int>(event.tfinger.fingerId % 1000), TouchPhase::Ended,
-                        FromNormalised(event.tfinger.x, event.tfinger.y));
+            PutNormalised(static_cast<int>(event.tfinger.fingerId % MOUSE_FINGER),
+                          TouchPhase::Ended, event.tfinger.x, event.tfinger.y);
             break;
         default:
             break;
     }
-}
-
-void SdlInput::QueueSwipe(glm::vec2 direction) {
-    const glm::vec2 centre(static_cast<float>(view_.w) * 0.5f, static_cast<float>(view_.h) * 0.5f);
-    // The queue shows the lift in the frame after the Began.
-    queue_.Push(KEY_FINGER, TouchPhase::Began, centre);
-    queue_.Push(KEY_FINGER, TouchPhase::Ended,
-                centre + direction * static_cast<float>(view_.w) / 3.0f);
 }
 
 }  // namespace telvanor

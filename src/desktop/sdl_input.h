@@ -2,48 +2,20 @@
 
 #include <SDL.h>
 
-#include "platform/input.h"
-#include "platform/touch_queue.h"
+#include "host/view_input.h"
 
 namespace telvanor {
 
-// The player's touches as the game reads them, gathered from SDL's events: fingers on a
-// touch screen, the left mouse button held as one finger, and the arrow keys as quick swipes
-// (a finger that goes down in the middle of the view and lifts a third of its width away a
-// frame later). Positions are pixels of the letterboxed 9:16 view, from its bottom-left
-// corner, y up.
-class SdlInput final : public Input {
+// The player's touches gathered from SDL's events (ViewInput): fingers on a touch screen, the
+// left mouse button held as one finger, and the arrow keys as quick swipes, in window
+// coordinates, with the drawable pixels per window coordinate as the view's pixels per unit.
+class SdlInput final : public ViewInput {
   public:
-    std::span<const Touch> Touches() const override { return queue_.Touches(); }
-    bool KeyPressedThisFrame(Key /*key*/) const override { return false; }
-    int ScreenWidth() const override { return view_.w; }
-    int ScreenHeight() const override { return view_.h; }
-
-    // The view inside the drawable area (pixels, y down as SDL gives them) and the ratio of
-    // drawable pixels to window coordinates.
-    void SetView(SDL_Rect view, float pixelsPerPoint) {
-        view_ = view;
-        pixelsPerPoint_ = pixelsPerPoint;
-    }
-    // Starts a frame: lifted fingers leave, held ones become stationary, and the events since
-    // the last frame make this frame's touches.
-    void BeginFrame() { queue_.BeginFrame(); }
-    // Lifts every finger (the window lost the mouse or the focus).
-    void Clear() { queue_.Clear(); }
     void HandleEvent(const SDL_Event& event);
-    // A quick swipe in this direction, as an arrow key makes.
-    void QueueSwipe(glm::vec2 direction);
 
   private:
-    glm::vec2 FromWindow(float x, float y) const;
-    glm::vec2 FromNormalised(float x, float y) const;
-
-    static constexpr int MOUSE_FINGER = 1000;
-    static constexpr int KEY_FINGER = 1001;
-
-    SDL_Rect view_{0, 0, 540, 960};
-    float pixelsPerPoint_ = 1.0f;
-    TouchQueue queue_;
+    // A finger's position, which SDL gives as fractions of the window.
+    void PutNormalised(int fingerId, TouchPhase phase, float x, float y);
 };
 
 }  // namespace telvanor
