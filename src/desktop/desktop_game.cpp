@@ -290,8 +290,7 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
             // The events just read make this frame's touches.
             game.GetInput().BeginFrame();
             // Game time is real time, never going back.
-            const double began = now();
-            lastTime = std::max(lastTime, began);
+            lastTime = std::max(lastTime, now());
             int width = 0;
             int height = 0;
             SDL_GL_GetDrawableSize(window.window, &width, &height);
