@@ -11,6 +11,7 @@
 #include "platform/render.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
+#include "platform/whole_number.h"
 #include "render/mesh_colors.h"
 #include "rules/catalogue.h"
 #include "rules/preference_keys.h"
@@ -268,6 +269,25 @@ const Frame& SceneLooks::Compose(Runtime& runtime, const GameObject* camera,
             static_cast<float>(v.height) / (2.0f * std::tan(glm::radians(fov) * 0.5f));
         tanHalfFov_ = std::tan(glm::radians(fov) * 0.5f);
         cameraPosition_ = camera->GetTransform().Position();
+    }
+    // The building the camera shows (the one browsed to on the home screen).
+    shownBuilding_ = 0;
+    if (camera != nullptr) {
+        float nearest = 0.0f;
+        const std::string_view prefix = "building";
+        for (const GameObject* root : runtime.GetScene().Roots()) {
+            const std::string& name = root->Name();
+            const float aside = std::abs(root->GetTransform().Position().x - cameraPosition_.x);
+            if (!name.starts_with(prefix)) {
+                continue;
+            }
+            const std::optional<int> number =
+                ParseWholeNumber<int>(std::string_view(name).substr(prefix.size()), Minus::Refused);
+            if (number && (shownBuilding_ == 0 || aside < nearest)) {
+                shownBuilding_ = *number;
+                nearest = aside;
+            }
+        }
     }
     // The canvas first: whether a dialog shows decides whether the cleaner is drawn.
     dialogShown_ = false;
@@ -586,7 +606,7 @@ void SceneLooks::AddCanvas(Runtime& runtime, const GameObject& canvas, double ti
                                   CANVAS_HEIGHT * 0.5f * static_cast<float>(frame_.drawableHeight) /
                                       static_cast<float>(frame_.view.height);
         if (object->Name() == names::PLAY_BUTTON && onCanvas) {
-            AddTitle(place.position);
+            AddTitle(runtime, place.position);
         } else if (object->Name() == names::BACK_BUTTON) {
             AddFloorNumber(runtime, place.position);
         }
@@ -699,7 +719,7 @@ void SceneLooks::AddText(const std::string& text, glm::vec2 centre, float size, 
     frame_.canvas.push_back(item);
 }
 
-void SceneLooks::AddTitle(glm::vec2 play) {
+void SceneLooks::AddTitle(Runtime& runtime, glm::vec2 play) {
     // The game's name in the sky above the building, as long as Play is on the screen: it
     // leaves and comes back sideways with the button.
     const glm::vec2 at{play.x, TITLE_HEIGHT};
@@ -707,6 +727,30 @@ void SceneLooks::AddTitle(glm::vec2 play) {
     AddText(std::string(GAME_TITLE), at + glm::vec2(0.0f, -9.0f), TITLE_SIZE,
             {0.62f, 0.24f, 0.10f, 0.55f}, room);
     AddText(std::string(GAME_TITLE), at, TITLE_SIZE, {1.0f, 0.97f, 0.90f, 1.0f}, room);
+    // Under it, the building on show, with a lock while the player has not reached it.
+    if (catalogue::FindBuilding(shownBuilding_) == nullptr) {
+        return;
+    }
+    const bool locked =
+        shownBuilding_ > runtime.GetPlatform().preferences.GetInt(keys::CURRENT_BUILDING);
+    const glm::vec2 pill{play.x, TITLE_HEIGHT - 150.0f};
+    const glm::vec2 half{locked ? 200.0f : 170.0f, 44.0f};
+    const glm::vec4 paper{1.0f, 1.0f, 1.0f, 0.92f};
+    const glm::vec4 ink{0.16f, 0.18f, 0.24f, 1.0f};
+    AddShape(Shape::RoundedRect, pill + glm::vec2(0.0f, -6.0f), half, {0.0f, 0.0f, 0.0f, 0.18f},
+             44.0f);
+    AddShape(Shape::RoundedRect, pill, half, paper, 44.0f);
+    const float textShift = locked ? -26.0f : 0.0f;
+    AddText("Building " + std::to_string(shownBuilding_), pill + glm::vec2(textShift, 0.0f), 50.0f,
+            ink, {half.x - 60.0f, 36.0f});
+    if (locked) {
+        // A padlock: its shackle a hollow arch, its body with a keyhole.
+        const glm::vec2 lock = pill + glm::vec2(half.x - 46.0f, 0.0f);
+        AddShape(Shape::RoundedRect, lock + glm::vec2(0.0f, 10.0f), {15.0f, 20.0f}, ink, 15.0f);
+        AddShape(Shape::RoundedRect, lock + glm::vec2(0.0f, 10.0f), {8.0f, 13.0f}, paper, 8.0f);
+        AddShape(Shape::RoundedRect, lock + glm::vec2(0.0f, -10.0f), {21.0f, 17.0f}, ink, 5.0f);
+        AddShape(Shape::Circle, lock + glm::vec2(0.0f, -8.0f), {5.0f, 5.0f}, paper, 5.0f);
+    }
 }
 
 void SceneLooks::AddFloorNumber(Runtime& runtime, glm::vec2 back) {

@@ -101,7 +101,8 @@ class SceneLooks {
     // A label of the looks' own, `size` canvas units high, fitted to `fit` (half sizes).
     void AddText(const std::string& text, glm::vec2 centre, float size, glm::vec4 color,
                  glm::vec2 fit);
-    void AddTitle(glm::vec2 play);                          // the game's name, over Play
+    // The game's name over Play, and the building on show with its lock.
+    void AddTitle(Runtime& runtime, glm::vec2 play);
     void AddFloorNumber(Runtime& runtime, glm::vec2 back);  // the floor played, under Back
     // A burst on the canvas: confetti thrown up from its place, falling over the dialog.
     void AddConfetti(const GameObject& object, glm::vec2 origin, double time);
@@ -119,6 +120,7 @@ class SceneLooks {
     glm::vec2 clipScale_{1.0f};        // the projection's scale across and up
     float ropePiece_ = 1.0f;           // the longest piece of rope drawn as one box
     bool dialogShown_ = false;         // a dialog's panel is on the canvas this frame
+    int shownBuilding_ = 0;            // the building nearest the camera, 0 for none
     float figureSize_ = 1.0f;          // the figure's size last drawn, 1 for its model's
     std::vector<GameObject*> drawn_;   // the scene's objects in view last frame
     std::vector<Roof> roofs_;          // the towers in view last frame

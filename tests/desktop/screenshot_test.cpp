@@ -202,6 +202,21 @@ TEST_F(ScreenshotTest, TheBarsEndCircleHoldsItsLabelOrAStar) {
     }
 }
 
+// The home screen names the building on show under the game's name, with a lock on one the
+// player has not reached: none on building 1, one on building 2 browsed to.
+TEST_F(ScreenshotTest, TheHomeScreenLocksABuildingNotReached) {
+    // The lock stands at the right end of the building's pill, about (154, 410).
+    auto lockInk = [&](const Picture& shot) {
+        return CountInBand(shot, 410.0f, 22.0f, 136.0f, 172.0f, IsDark);
+    };
+    const Picture first = Shoot({"--size", "540x960", "--seconds", "4"});
+    EXPECT_EQ(lockInk(first), 0) << "building 1 shows a lock";
+    const Picture next =
+        Shoot({"--size", "540x960", "--script",
+               std::string(TELVANOR_SOURCE_DIR) + "/tests/desktop/scripts/browse_next.sim"});
+    EXPECT_GT(lockInk(next), 60) << "building 2 shows no lock";
+}
+
 // Confetti flies when the dialog pops up: purple pieces, a colour nothing else on the screen
 // has, are scattered over the picture.
 TEST_F(ScreenshotTest, ConfettiFliesAsTheWinDialogPopsUp) {
