@@ -23,6 +23,7 @@
 #include "gl/gl_renderer.h"
 #include "gl/translated_text.h"
 #include "host/frame_pacer.h"
+#include "host/host_game.h"
 #include "host/presenting.h"
 #include "levels/floors_file.h"
 #include "platform/echo_text.h"
@@ -90,13 +91,11 @@ class Game {
                     desktop.Notifications()} {}
 
     bool Build(std::ostream& err) {
-        const FloorsFile floors = LoadGameFloors(options_.floorsFile, {});
-        if (!floors.Ok()) {
-            err << "telvanor: " << floors.errors.front() << '\n';
+        if (const std::string problem = host_.Build(options_.floorsFile, options_.scene);
+            !problem.empty()) {
+            err << "telvanor: " << problem << '\n';
             return false;
         }
-        runtime_.SetPlatform(platform_);
-        scene_ = BuildGameScene(runtime_.GetScene(), floors.floors, options_.scene);
         return true;
     }
 
@@ -105,35 +104,28 @@ class Game {
     bool Frame(double time, int width, int height, SDL_Window* window, bool draw) {
         int windowWidth = width;
         SDL_GetWindowSize(window, &windowWidth, nullptr);
-        input_.SetView(render::ViewIn(width, height),
-                       static_cast<float>(width) / static_cast<float>(std::max(windowWidth, 1)));
         // The canvas's controls keep to the window's edges (a desktop has no safe area).
-        scene_.canvas->GetComponent<Canvas>()->edges = render::CanvasEdgesIn(width, height);
-        runtime_.RunFrame(time);
-        if (!draw) {
-            presenting_.Forget();
+        const render::Frame* frame = host_.Frame(
+            time, width, height,
+            static_cast<float>(width) / static_cast<float>(std::max(windowWidth, 1)), draw);
+        if (frame == nullptr) {
             return false;
         }
-        const render::Frame& frame =
-            looks_.Compose(runtime_, scene_.mainCamera, scene_.canvas, width, height);
-        if (!presenting_.ShouldShow(frame, time)) {
-            return false;
-        }
-        renderer_->Draw(frame);
+        renderer_->Draw(*frame);
         if (options_.afterDraw) {
-            options_.afterDraw({time, window, runtime_, scene_});
+            options_.afterDraw({time, window, host_.GetRuntime(), host_.Scene()});
         }
         SDL_GL_SwapWindow(window);
         return true;
     }
 
     // The button the focus ring stands on in the frames to come, nullptr for none.
-    void SetFocus(const GameObject* button) { looks_.SetFocus(button); }
+    void SetFocus(const GameObject* button) { host_.SetFocus(button); }
     // The player did something: the idle pace ends for a while.
-    void NoteInput(double time) { presenting_.NoteInput(time); }
-    bool Idle(double time) const { return presenting_.Idle(time); }
+    void NoteInput(double time) { host_.NoteInput(time); }
+    bool Idle(double time) const { return host_.Idle(time); }
     // The window's content may be lost (shown again, uncovered, resized): draw the next frame.
-    void Redraw() { presenting_.Forget(); }
+    void Redraw() { host_.Redraw(); }
 
     void MakeRenderer() {
         renderer_ = std::make_unique<GlRenderer>(
@@ -141,8 +133,8 @@ class Game {
     }
     SdlInput& GetInput() { return input_; }
     SdlDevice& GetDevice() { return device_; }
-    Runtime& GetRuntime() { return runtime_; }
-    GameScene& Scene() { return scene_; }
+    Runtime& GetRuntime() { return host_.GetRuntime(); }
+    GameScene& Scene() { return host_.Scene(); }
 
   private:
     const DesktopOptions& options_;
@@ -153,10 +145,7 @@ class Game {
     SystemWallClock clock_;
     SeededRandom random_;
     Platform platform_;
-    Runtime runtime_;
-    GameScene scene_;
-    render::SceneLooks looks_;
-    Presenting presenting_;
+    HostGame host_{platform_, input_};
     std::unique_ptr<GlRenderer> renderer_;
 };
 
@@ -287,8 +276,7 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
                 }
             }
             game.SetFocus(controls.Focused());
-            // The events just read make this frame's touches.
-            game.GetInput().BeginFrame();
+            // The events just read make this frame's touches (HostGame::Frame).
             // Game time is real time, never going back.
             lastTime = std::max(lastTime, now());
             int width = 0;

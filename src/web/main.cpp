@@ -176,12 +176,7 @@ struct Page {
     Platform platform{input,  audio,     device,      log,    preferences,  clock,
                       random, analytics, attribution, social, notifications};
     WebGame game{platform, input};
-    render::SceneLooks looks;
     std::unique_ptr<GlRenderer> renderer;
-    // Draws only a changed picture, the fans slowly on an idle screen, as the window does.
-    Presenting presenting;
-    int drawnWidth = 0;
-    int drawnHeight = 0;
     bool idlePace = false;  // the loop runs on every IDLE_FRAMES-th animation frame
     double start = emscripten_get_now() / 1000.0;
     double lastTime = 0.0;
@@ -202,7 +197,7 @@ constexpr int IDLE_FRAMES = static_cast<int>(60.0 / Presenting::IDLE_LOOP_FPS);
 
 // The player did something: the display's pace again, at once.
 void NoteInput() {
-    page->presenting.NoteInput(page->lastTime);
+    page->game.NoteInput(page->lastTime);
     if (page->idlePace) {
         page->idlePace = false;
         emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
@@ -305,33 +300,22 @@ void Frame() {
     emscripten_get_element_css_size(CANVAS, &cssWidth, &cssHeight);
     const float ratio = cssWidth > 0.0 ? static_cast<float>(width / cssWidth)
                                        : static_cast<float>(emscripten_get_device_pixel_ratio());
-    const render::PixelRect view = render::ViewIn(width, height);
-    page->input.SetView({view.x, view.y, view.width, view.height}, ratio);
     // The canvas's controls keep to the screen's edges within its safe area (page.js reads
     // the insets, in CSS pixels).
     const SafeInsets safe{static_cast<float>(telvanor_safe_inset(0)) * ratio,
                           static_cast<float>(telvanor_safe_inset(1)) * ratio,
                           static_cast<float>(telvanor_safe_inset(2)) * ratio,
                           static_cast<float>(telvanor_safe_inset(3)) * ratio};
-    page->game.Scene().canvas->GetComponent<Canvas>()->edges =
-        render::CanvasEdgesIn(width, height, safe);
     // Game time is real time, never going back.
     const double began = emscripten_get_now() / 1000.0;
     page->lastTime = std::max(page->lastTime, began - page->start);
-    page->game.Frame(page->lastTime);
-    const GameScene& scene = page->game.Scene();
-    page->looks.SetFocus(page->game.Focused());
-    if (width != page->drawnWidth || height != page->drawnHeight) {
-        page->presenting.Forget();  // a resized canvas is cleared
-        page->drawnWidth = width;
-        page->drawnHeight = height;
+    page->game.SetFocus(page->game.Focused());
+    // Drawn only when the picture changed, the fans slowly on an idle screen, as in the window.
+    if (const render::Frame* frame =
+            page->game.Frame(page->lastTime, width, height, ratio, true, safe)) {
+        page->renderer->Draw(*frame);
     }
-    const render::Frame& frame =
-        page->looks.Compose(page->game.GetRuntime(), scene.mainCamera, scene.canvas, width, height);
-    if (page->presenting.ShouldShow(frame, page->lastTime)) {
-        page->renderer->Draw(frame);
-    }
-    if (const bool idle = page->presenting.Idle(page->lastTime); idle != page->idlePace) {
+    if (const bool idle = page->game.Idle(page->lastTime); idle != page->idlePace) {
         page->idlePace = idle;
         emscripten_set_main_loop_timing(EM_TIMING_RAF, idle ? IDLE_FRAMES : 1);
     }
