@@ -10,7 +10,7 @@
 #include "app/notify_command.h"
 #include "app/sim_command.h"
 #include "desktop/desktop_game.h"
-#include "levels/user_files.h"
+#include "platform/user_files.h"
 #include "platform/whole_number.h"
 
 namespace telvanor {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <sstream>
 
-#include "levels/user_files.h"
+#include "platform/user_files.h"
 #include "storage/data_location.h"
 
 namespace telvanor {

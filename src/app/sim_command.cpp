@@ -12,7 +12,7 @@
 #include "app/arguments.h"
 #include "app/data_files.h"
 #include "levels/floors_file.h"
-#include "levels/user_files.h"
+#include "platform/user_files.h"
 #include "platform/whole_number.h"
 #include "sim/autopilot.h"
 #include "sim/sim_runner.h"

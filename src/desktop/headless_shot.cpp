@@ -17,7 +17,7 @@
 #include "gl/gl_renderer.h"
 #include "gl/translated_text.h"
 #include "levels/floors_file.h"
-#include "levels/user_files.h"
+#include "platform/user_files.h"
 #include "render/scene_looks.h"
 #include "rules/catalogue.h"
 #include "sim/sim_runner.h"

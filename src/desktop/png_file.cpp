@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "levels/user_files.h"
+#include "platform/user_files.h"
 
 namespace telvanor {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "levels/user_files.h"
+#include "platform/user_files.h"
 
 // The small pieces of reading the game's line-based data files (the floors, the ways): lines,
 // words, whole numbers, quoting in messages.

@@ -6,8 +6,8 @@
 #include <set>
 #include <sstream>
 
-#include "levels/user_files.h"
 #include "platform/number_text.h"
+#include "platform/user_files.h"
 #include "platform/whole_number.h"
 
 namespace telvanor {

@@ -1,4 +1,4 @@
-#include "levels/user_files.h"
+#include "platform/user_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
