@@ -183,7 +183,8 @@ struct Page {
     std::int64_t frames = 0;
     std::string spoken;  // what the live region says now
     std::int64_t outboxCount = -1;
-    int gameScreen = -1;  // as last told to the page: 1 the game screen, 0 the home screen
+    int gameScreen = -1;   // as last told to the page: 1 the game screen, 0 the home screen
+    bool gaveWay = false;  // another tab plays now: this one's loop stays stopped
     // The time the page's own work of each frame takes (game, looks, GL calls), summed since
     // the figures were last read.
     double workSeconds = 0.0;
@@ -285,7 +286,15 @@ EM_BOOL OnKey(int /*type*/, const EmscriptenKeyboardEvent* event, void* /*data*/
 
 // A hidden page pauses the game as leaving the app does, and goes on when it shows again.
 EM_BOOL OnVisibility(int /*type*/, const EmscriptenVisibilityChangeEvent* event, void* /*data*/) {
-    page->game.SetPaused(event->hidden != 0);
+    const bool hidden = event->hidden != 0;
+    page->game.SetPaused(hidden);
+    // Nothing is run or drawn while the page is hidden (a browser slows or stops its
+    // animation frames then, but not every one does, and not at once).
+    if (hidden) {
+        emscripten_pause_main_loop();
+    } else if (!page->gaveWay) {
+        emscripten_resume_main_loop();
+    }
     return EM_FALSE;
 }
 
@@ -419,6 +428,7 @@ EMSCRIPTEN_KEEPALIVE int telvanor_back() {
 // its writes and offers to play here again by a reload).
 EMSCRIPTEN_KEEPALIVE void telvanor_give_way() {
     if (page != nullptr) {
+        page->gaveWay = true;
         page->game.SetPaused(true);
         emscripten_pause_main_loop();
     }

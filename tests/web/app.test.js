@@ -335,6 +335,52 @@ test("on a tall phone the controls keep to the screen's edges within its safe ar
   }
 });
 
+// Every picture drawn starts by clearing the drawing buffer: the clears are the frames drawn.
+function countDraws() {
+  window.__drawn = 0;
+  const clear = WebGL2RenderingContext.prototype.clear;
+  WebGL2RenderingContext.prototype.clear = function () {
+    window.__drawn += 1;
+    return clear.apply(this, arguments);
+  };
+}
+async function drawnIn(page, ms) {
+  const before = await page.evaluate(function () { return window.__drawn; });
+  await sleep(ms);
+  return (await page.evaluate(function () { return window.__drawn; })) - before;
+}
+const PHONE_AT_3 = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+
+test("a hidden page draws nothing; a phone at a ratio of 3 draws a buffer within the budget, not kept",
+     async function () {
+  const v = await visitor(countDraws);
+  try {
+    await v.page.emulate({viewport: PHONE_AT_3, userAgent: await browser.userAgent()});
+    await openGame(v.page);
+    await v.play.waitFor("the home screen", function (s) { return s.screen === "home"; }, 10);
+    assert.ok(await drawnIn(v.page, 500) > 0, "the camera's flight is not drawn");
+    await v.page.evaluate(function () {
+      Object.defineProperty(document, "hidden", {configurable: true, get: function () { return true; }});
+      Object.defineProperty(document, "visibilityState", {configurable: true, get: function () { return "hidden"; }});
+      document.dispatchEvent(new Event("visibilitychange"));
+    });
+    await sleep(100);
+    const hidden = await drawnIn(v.page, 1500);
+    assert.equal(hidden, 0, hidden + " frames drawn in 1.5 s by a hidden page");
+    const buffer = await v.page.evaluate(function () {
+      const canvas = document.getElementById("canvas");
+      const gl = canvas.getContext("webgl2");
+      return {pixels: canvas.width * canvas.height,
+              kept: gl.getContextAttributes().preserveDrawingBuffer};
+    });
+    assert.ok(buffer.pixels <= 1500000 && buffer.pixels > 1400000,
+              buffer.pixels + " pixels drawn at a ratio of 3");
+    assert.equal(buffer.kept, false, "the picture is kept after each frame");
+  } finally {
+    await v.close();
+  }
+});
+
 async function panelOf(page) {
   return page.evaluate(function () {
     const panel = document.getElementById("panel");

@@ -97,9 +97,11 @@
   const PIXEL_BUDGET = 1500000;
   function fitCanvas() {
     const area = Math.max(1, canvas.clientWidth * canvas.clientHeight);
-    const ratio = Math.min(window.devicePixelRatio || 1, Math.sqrt(PIXEL_BUDGET / area));
-    const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
-    const height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+    const device = window.devicePixelRatio || 1;
+    const ratio = Math.min(device, Math.sqrt(PIXEL_BUDGET / area));
+    const round = ratio < device ? Math.floor : Math.round;  // within the budget when cut
+    const width = Math.max(1, round(canvas.clientWidth * ratio));
+    const height = Math.max(1, round(canvas.clientHeight * ratio));
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
