@@ -59,14 +59,28 @@ async function firstFrame(page, address) {
   return page.evaluate(function () { return window.telvanor.timing().firstFrame; });
 }
 
+// Frames the loop ran and pictures drawn (each starts by clearing the drawing buffer) a
+// second, and the page's own work a frame.
 async function frameTimes(page) {
   await page.evaluate(function () { window.telvanor.timing(); });  // starts the sum afresh
-  const frames = await page.evaluate(function () { return window.telvanor.frames(); });
+  const count = function () {
+    return {frames: window.telvanor.frames(), drawn: window.__drawn,
+            work: window.telvanor.timing().frameWork};
+  };
+  const before = await page.evaluate(count);
   await sleep(SECONDS * 1000);
-  const after = await page.evaluate(function () {
-    return {frames: window.telvanor.frames(), work: window.telvanor.timing().frameWork};
-  });
-  return {fps: (after.frames - frames) / SECONDS, work: after.work};
+  const after = await page.evaluate(count);
+  return {fps: (after.frames - before.frames) / SECONDS,
+          drawn: (after.drawn - before.drawn) / SECONDS, work: after.work};
+}
+
+function countDraws() {
+  window.__drawn = 0;
+  const clear = WebGL2RenderingContext.prototype.clear;
+  WebGL2RenderingContext.prototype.clear = function () {
+    window.__drawn += 1;
+    return clear.apply(this, arguments);
+  };
 }
 
 // Bytes the server sent for a first visit of a new profile (until the first frame and the
@@ -171,8 +185,9 @@ async function main() {
 
   const page = await browser.newPage();
   await page.emulate({viewport: VIEW, userAgent: await browser.userAgent()});
+  await page.evaluateOnNewDocument(countDraws);
   await firstFrame(page, address);
-  await sleep(4000);  // the camera's flight to the first building
+  await sleep(6000);  // the camera's flight to the first building, and 2 s still
   const home = await frameTimes(page);
   const play = await page.evaluate(function () {
     const button = window.telvanor.dump().buttons.playBtn;
@@ -198,10 +213,12 @@ async function main() {
               cold.map(function (v) { return v.toFixed(0); }).join(", "));
   console.log("first frame, again from the cache: median " + median(warm).toFixed(0) + " ms of " +
               warm.map(function (v) { return v.toFixed(0); }).join(", "));
-  console.log("home screen: " + home.fps.toFixed(1) + " frames a second, the page's work " +
-              home.work.toFixed(2) + " ms a frame");
-  console.log(shown + " screen (floor 1): " + floor.fps.toFixed(1) +
-              " frames a second, the page's work " + floor.work.toFixed(2) + " ms a frame");
+  console.log("idle home screen: " + home.drawn.toFixed(1) + " pictures drawn a second, " +
+              home.fps.toFixed(1) + " loop turns, the page's work " + home.work.toFixed(2) +
+              " ms a turn");
+  console.log(shown + " screen (floor 1): " + floor.drawn.toFixed(1) + " pictures drawn a second, " +
+              floor.fps.toFixed(1) + " loop turns, the page's work " + floor.work.toFixed(2) +
+              " ms a turn");
   console.log("bytes on the wire: first visit " + kib(bytes.first) + ", a visit again " +
               kib(bytes.second) + (PLAIN ? " (a bare static server)" : ""));
   console.log("first visit over 1.6 Mbit/s and 150 ms: first paint " +

@@ -293,6 +293,7 @@ EM_BOOL OnVisibility(int /*type*/, const EmscriptenVisibilityChangeEvent* event,
     if (hidden) {
         emscripten_pause_main_loop();
     } else if (!page->gaveWay) {
+        page->game.Redraw();  // the browser may have dropped the picture meanwhile
         emscripten_resume_main_loop();
     }
     return EM_FALSE;

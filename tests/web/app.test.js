@@ -351,14 +351,18 @@ async function drawnIn(page, ms) {
 }
 const PHONE_AT_3 = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 
-test("a hidden page draws nothing; a phone at a ratio of 3 draws a buffer within the budget, not kept",
-     async function () {
+test("an idle home screen draws at most 5 frames a second and a hidden page none; a phone at a " +
+     "ratio of 3 draws a buffer within the budget, not kept", async function () {
   const v = await visitor(countDraws);
   try {
     await v.page.emulate({viewport: PHONE_AT_3, userAgent: await browser.userAgent()});
     await openGame(v.page);
     await v.play.waitFor("the home screen", function (s) { return s.screen === "home"; }, 10);
     assert.ok(await drawnIn(v.page, 500) > 0, "the camera's flight is not drawn");
+    // The flight ends within 4 s; 2 s later only the idle motion is left.
+    await sleep(6000);
+    const idle = await drawnIn(v.page, 3000);
+    assert.ok(idle <= 15, idle + " frames drawn in 3 s on an idle home screen");
     await v.page.evaluate(function () {
       Object.defineProperty(document, "hidden", {configurable: true, get: function () { return true; }});
       Object.defineProperty(document, "visibilityState", {configurable: true, get: function () { return "hidden"; }});

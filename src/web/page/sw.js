@@ -10,10 +10,13 @@
 "use strict";
 
 const CACHE = "telvanor-@PAGE_VERSION@";
+// What the game needs to start and play offline. The manifest's larger icons are not among
+// them: only installing the page asks for them, and that is done online (they were a tenth of
+// a first visit).
 const FILES = [
   "./", "index.html", "page.css", "page.js", "telvanor.js", "telvanor.wasm", "telvanor.data",
-  "manifest.webmanifest", "icon-192.png", "icon-512.png", "icon-maskable-192.png",
-  "icon-maskable-512.png", "settings.json", "sparvel/privacy_policy/privacy_policy.html",
+  "manifest.webmanifest", "icon-192.png", "settings.json",
+  "sparvel/privacy_policy/privacy_policy.html",
   "sparvel/privacy_policy/privacy.css"@PAGE_LOCALE_FILES@
 ];
 const TRIES = 3;
