@@ -5,13 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "host/presenting.h"
-
 namespace telvanor {
 namespace {
 
 constexpr double PERIOD = 1.0 / 60.0;
-constexpr double IDLE_PACE = 1.0 / Presenting::IDLE_LOOP_FPS;
 
 // A loop that runs a frame whenever one is due, with events coming in at the given moments:
 // the moments its frames begin.
@@ -61,7 +58,7 @@ TEST(FramePacer, InputIsAnsweredByTheNextDisplayFrameAndNeverRaisesTheRate) {
     }
     // Without events the loop keeps the display's cadence.
     EXPECT_EQ(FramesBegun({}, 1.0 - 1e-9, false).size(), 60u);
-    EXPECT_EQ(FramesBegun({}, 1.0 - 1e-9, true).size(), 15u);
+    EXPECT_EQ(FramesBegun({}, 1.0 - 1e-9, true).size(), 15u);  // the idle loop's 15 Hz
 }
 
 }  // namespace
