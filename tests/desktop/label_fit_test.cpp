@@ -81,6 +81,27 @@ std::vector<LabelTexts> EveryLabel() {
             {.label = "privacyLabel", .shownWith = nullptr, .texts = {"Privacy Policy"}}};
 }
 
+// The game on a screen of this size, 3 s into its home screen, and the looks that compose it.
+struct Screen {
+    Screen(int width, int height) : view(render::ViewIn(width, height)), session(Options(view)) {
+        session.Wait(3.0);
+    }
+    static SimOptions Options(const render::PixelRect& view) {
+        SimOptions options;
+        options.floors = ShippedFloorLayouts();
+        options.screenWidth = view.width;
+        options.screenHeight = view.height;
+        return options;
+    }
+    float PixelsPerUnit() const {
+        return static_cast<float>(view.width) / render::CANVAS_UNITS_WIDE;
+    }
+
+    render::PixelRect view;
+    SimSession session;
+    render::SceneLooks looks;
+};
+
 TEST(LabelFitTest, EveryLabelFitsItsShapeAtEverySize) {
     SdlTextRasteriser font;
     const std::vector<LabelTexts> labels = EveryLabel();
@@ -88,16 +109,11 @@ TEST(LabelFitTest, EveryLabelFitsItsShapeAtEverySize) {
          {std::pair{240, 427}, std::pair{270, 480}, std::pair{360, 640}, std::pair{540, 960},
           std::pair{1080, 2400}, std::pair{960, 540}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        SimOptions options;
-        options.floors = ShippedFloorLayouts();
-        const render::PixelRect view = render::ViewIn(width, height);
-        options.screenWidth = view.width;
-        options.screenHeight = view.height;
-        SimSession session(std::move(options));
-        session.Wait(3.0);
+        Screen screen(width, height);
+        SimSession& session = screen.session;
         GameObject& canvas = *session.Game().canvas;
-        render::SceneLooks looks;
-        const float pixelsPerUnit = static_cast<float>(view.width) / render::CANVAS_UNITS_WIDE;
+        render::SceneLooks& looks = screen.looks;
+        const float pixelsPerUnit = screen.PixelsPerUnit();
         for (const LabelTexts& label : labels) {
             GameObject* object = Named(canvas, label.label);
             ASSERT_NE(object, nullptr) << label.label;
@@ -168,16 +184,11 @@ TEST(LabelFitTest, EveryTranslationFitsItsLabelOnTheSmallestScreen) {
     const std::vector<LabelTexts> labels = EveryLabel();
     constexpr int WIDTH = 240;
     constexpr int HEIGHT = 427;
-    SimOptions options;
-    options.floors = ShippedFloorLayouts();
-    const render::PixelRect view = render::ViewIn(WIDTH, HEIGHT);
-    options.screenWidth = view.width;
-    options.screenHeight = view.height;
-    SimSession session(std::move(options));
-    session.Wait(3.0);
+    Screen screen(WIDTH, HEIGHT);
+    SimSession& session = screen.session;
     GameObject& canvas = *session.Game().canvas;
-    render::SceneLooks looks;
-    const float pixelsPerUnit = static_cast<float>(view.width) / render::CANVAS_UNITS_WIDE;
+    render::SceneLooks& looks = screen.looks;
+    const float pixelsPerUnit = screen.PixelsPerUnit();
     const std::vector<std::string> languages = ShippedLanguages();
     ASSERT_EQ(languages.size(), 9u);
     int checked = 0;
