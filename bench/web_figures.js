@@ -7,7 +7,7 @@
 const fs = require("node:fs");
 const path = require("node:path");
 const zlib = require("node:zlib");
-const {PAGE_DIR, PageServer, launchChromium} =
+const {PAGE_DIR, PageServer, launchChromium, countDraws} =
     require(path.join(__dirname, "../tests/web/harness.js"));
 
 const VIEW = {width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
@@ -72,15 +72,6 @@ async function frameTimes(page) {
   const after = await page.evaluate(count);
   return {fps: (after.frames - before.frames) / SECONDS,
           drawn: (after.drawn - before.drawn) / SECONDS, work: after.work};
-}
-
-function countDraws() {
-  window.__drawn = 0;
-  const clear = WebGL2RenderingContext.prototype.clear;
-  WebGL2RenderingContext.prototype.clear = function () {
-    window.__drawn += 1;
-    return clear.apply(this, arguments);
-  };
 }
 
 // Bytes the server sent for a first visit of a new profile (until the first frame and the

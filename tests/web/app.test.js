@@ -12,7 +12,8 @@ const childProcess = require("node:child_process");
 const fs = require("node:fs");
 const http = require("node:http");
 const path = require("node:path");
-const {ROOT, PAGE_DIR, PageServer, launchChromium} = require("./harness.js");
+const {ROOT, PAGE_DIR, PageServer, launchChromium, countDraws} =
+    require("./harness.js");
 const {sleep, player} = require("./player.js");
 
 const VIEW = {width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
@@ -335,15 +336,6 @@ test("on a tall phone the controls keep to the screen's edges within its safe ar
   }
 });
 
-// Every picture drawn starts by clearing the drawing buffer: the clears are the frames drawn.
-function countDraws() {
-  window.__drawn = 0;
-  const clear = WebGL2RenderingContext.prototype.clear;
-  WebGL2RenderingContext.prototype.clear = function () {
-    window.__drawn += 1;
-    return clear.apply(this, arguments);
-  };
-}
 async function drawnIn(page, ms) {
   const before = await page.evaluate(function () { return window.__drawn; });
   await sleep(ms);

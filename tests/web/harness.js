@@ -239,4 +239,15 @@ async function launchChromium(options) {
   return browser;
 }
 
-module.exports = {ROOT, PAGE_DIR, PageServer, launchChromium};
+// Run in the page before its scripts (evaluateOnNewDocument): every picture drawn starts by
+// clearing the drawing buffer, so window.__drawn counts the frames drawn.
+function countDraws() {
+  window.__drawn = 0;
+  const clear = WebGL2RenderingContext.prototype.clear;
+  WebGL2RenderingContext.prototype.clear = function () {
+    window.__drawn += 1;
+    return clear.apply(this, arguments);
+  };
+}
+
+module.exports = {ROOT, PAGE_DIR, PageServer, launchChromium, countDraws};
