@@ -22,9 +22,26 @@ rm -rf "$work"
 mkdir -p "$work"
 work=$(realpath "$work")
 pids=()
+# Whatever this test started (Xvfb, the games) is ended and waited for on every way out, so
+# that nothing it started is still running, or on its way out, when it returns.
+running() { # a zombie (ended, not yet waited for) is not running
+    local state
+    state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1)
+    [ -n "$state" ] && [ "$state" != Z ]
+}
 cleanup() {
+    local pid waited
     for pid in "${pids[@]}"; do
         kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        waited=0
+        while running "$pid" && [ $waited -lt 50 ]; do
+            sleep 0.1
+            waited=$((waited + 1))
+        done
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
     done
 }
 trap cleanup EXIT
