@@ -117,7 +117,7 @@ std::vector<GameObject*> ButtonFocus::Tappable() const {
     return out;
 }
 
-bool ButtonFocus::Move(int step) {
+bool ButtonFocus::Move(int step, AtTheEnd atTheEnd) {
     const std::vector<GameObject*> tappable = Tappable();
     if (tappable.empty()) {
         focused_.clear();
@@ -130,7 +130,12 @@ bool ButtonFocus::Move(int step) {
     if (at == tappable.end()) {
         index = step >= 0 ? 0 : count - 1;
     } else {
-        index = ((static_cast<int>(at - tappable.begin()) + step) % count + count) % count;
+        index = static_cast<int>(at - tappable.begin()) + step;
+        if ((index < 0 || index >= count) && atTheEnd == AtTheEnd::Leave) {
+            focused_.clear();
+            return false;
+        }
+        index = (index % count + count) % count;
     }
     focused_ = tappable[static_cast<std::size_t>(index)]->Name();
     return true;

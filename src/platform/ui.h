@@ -140,9 +140,15 @@ class ButtonFocus {
   public:
     explicit ButtonFocus(const std::map<std::string, GameObject*>& buttons) : buttons_(buttons) {}
 
-    // Moves the ring to the next (+1) or the previous (-1) tappable button, going round; the
-    // first move shows it on the first (or last) one. False when no button can be tapped.
-    bool Move(int step);
+    // What a move past the last button (or before the first) does: go round to the other
+    // end, as in the window, where the game is all there is; or leave the ring, hiding it,
+    // as in the page, whose Tab goes on to the browser's own controls from there.
+    enum class AtTheEnd { GoRound, Leave };
+
+    // Moves the ring to the next (+1) or the previous (-1) tappable button; the first move
+    // shows it on the first (or last) one. False when no button can be tapped, and when the
+    // ring leaves past an end.
+    bool Move(int step, AtTheEnd atTheEnd = AtTheEnd::GoRound);
     // Presses the button under the ring; false when the ring is hidden or its button cannot
     // be tapped now.
     bool Press();

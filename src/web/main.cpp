@@ -275,7 +275,11 @@ EM_BOOL OnKey(int /*type*/, const EmscriptenKeyboardEvent* event, void* /*data*/
     } else if (key == "Escape") {
         page->game.PressBack();
     } else if (key == "Tab") {
-        page->game.MoveFocus(event->shiftKey ? -1 : 1);
+        // Tab goes from button to button in the game and, past the last, on to the browser's
+        // own controls, as it would through a page's buttons: a keyboard user is never held.
+        if (!page->game.MoveFocus(event->shiftKey ? -1 : 1)) {
+            return EM_FALSE;
+        }
     } else if (key == "Enter" || key == " ") {
         page->game.PressFocusedOrPrimary();
     } else {

@@ -25,7 +25,8 @@ class WebGame final : public HostGame {
     static bool OnGameScreen();
     // The keyboard's focus ring over the buttons (Tab, Shift+Tab), and Enter or Space: the
     // button under the ring, or without one the screen's primary button (Play, Next, Go).
-    void MoveFocus(int step) { focus_.Move(step); }
+    // False when the ring has left past its first or last button (the browser's Tab goes on).
+    bool MoveFocus(int step) { return focus_.Move(step, ButtonFocus::AtTheEnd::Leave); }
     void PressFocusedOrPrimary();
     void HideFocus() { focus_.Hide(); }
     const GameObject* Focused() const { return focus_.Focused(); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class ButtonTapsTest : public ::testing::Test {
     ScriptedInput input;
     ButtonTaps taps;
     std::vector<std::string> pressed;
+    std::map<std::string, GameObject*> buttons;
     double now = 0.0;
 
     GameObject& AddButton(GameObject& canvas, const char* name, glm::vec2 at, glm::vec2 size) {
@@ -32,6 +34,7 @@ class ButtonTapsTest : public ::testing::Test {
         Button& button = object.AddComponent<Button>();
         button.size = size;
         button.onClick = [this, name] { pressed.emplace_back(name); };
+        buttons[name] = &object;
         return object;
     }
 
@@ -128,6 +131,38 @@ TEST_F(ButtonTapsTest, EachFingerTapsOnItsOwnAndHiddenOrDisabledButtonsTakeNoTap
         Frame(1.1, {{0, TouchPhase::Ended, Pixel(at)}});
     }
     EXPECT_TRUE(pressed.empty());
+}
+
+// The focus ring in reading order ("b" above, then "a" and "over" on one row, left to right):
+// the window's ring goes round, the page's leaves past an end and shows again from the end
+// it enters at.
+TEST_F(ButtonTapsTest, TheFocusRingGoesInReadingOrderAndRoundOrOutAtTheEnds) {
+    struct Case {
+        const char* name;
+        ButtonFocus::AtTheEnd atTheEnd;
+        std::vector<int> steps;
+        std::vector<std::string> focused;  // after each step; "" for a hidden ring
+    };
+    using enum ButtonFocus::AtTheEnd;
+    const Case cases[] = {
+        {"forward, round", GoRound, {1, 1, 1, 1}, {"b", "a", "over", "b"}},
+        {"back, round", GoRound, {-1, -1, -1, -1}, {"over", "a", "b", "over"}},
+        {"forward, out and in", Leave, {1, 1, 1, 1, 1}, {"b", "a", "over", "", "b"}},
+        {"back, out and in", Leave, {-1, -1, -1, -1, -1}, {"over", "a", "b", "", "over"}},
+        {"out at the top", Leave, {1, -1, 1}, {"b", "", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ButtonFocus focus(buttons);
+        std::vector<std::string> seen;
+        for (int step : c.steps) {
+            const bool moved = focus.Move(step, c.atTheEnd);
+            const GameObject* on = focus.Focused();
+            EXPECT_EQ(moved, on != nullptr);
+            seen.emplace_back(on != nullptr ? on->Name() : "");
+        }
+        EXPECT_EQ(seen, c.focused);
+    }
 }
 
 }  // namespace

@@ -455,7 +455,24 @@ test("in German and without a pointer: Tab and Enter play, the live region says 
     }), "polite");
     await said("the building", /^Haus 1$/);
     await playWhenShown();
-    await page.keyboard.press("Tab");  // the ring on Play, the first button
+    // Tab goes from button to button and then out of the game, as through a page's buttons
+    // (the browser's own Tab is not stopped there); the next Tab comes back in on Play.
+    await page.evaluate(function () {
+      window.telvanorTabs = [];
+      window.addEventListener("keydown", function (event) {
+        if (event.key === "Tab") window.telvanorTabs.push(event.defaultPrevented);
+      });
+    });
+    for (let presses = 0; presses < 12; ++presses) {
+      await page.keyboard.press("Tab");
+      const tabs = await page.evaluate(function () { return window.telvanorTabs; });
+      if (!tabs[tabs.length - 1]) break;
+    }
+    const tabs = await page.evaluate(function () { return window.telvanorTabs; });
+    assert.ok(tabs.length >= 2 && tabs.length < 12 && !tabs[tabs.length - 1] &&
+              tabs.slice(0, -1).every(Boolean),
+              "Tab kept in the game: the browser's Tab was stopped " + JSON.stringify(tabs));
+    await page.keyboard.press("Tab");  // back in: the ring on Play, the first button
     await page.keyboard.press("Enter");
     await waitFor("floor 1 in play after Tab and Enter", function (s) {
       return s.screen === "game" && s.floor.number === 1;
