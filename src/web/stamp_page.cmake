@@ -13,12 +13,15 @@ file(WRITE ${PAGE}/page.js.new "${script}")
 file(COPY_FILE ${PAGE}/page.js.new ${PAGE}/page.js ONLY_IF_DIFFERENT)
 file(REMOVE ${PAGE}/page.js.new)
 
-# The page's own catalogues (locale/LANG.mo) are cached with the rest.
+# The page's own catalogues (locale/LANG.mo): the worker keeps the player's one with the rest.
 file(GLOB locales RELATIVE ${PAGE} ${PAGE}/locale/*.mo)
 list(SORT locales)
 set(PAGE_LOCALE_FILES "")
 foreach(file IN LISTS locales)
-    string(APPEND PAGE_LOCALE_FILES ", \"${file}\"")
+    if(PAGE_LOCALE_FILES)
+        string(APPEND PAGE_LOCALE_FILES ", ")
+    endif()
+    string(APPEND PAGE_LOCALE_FILES "\"${file}\"")
 endforeach()
 
 # The worker's own source counts too: a changed worker is a new cache, never the old one's.

@@ -478,6 +478,19 @@ test("in German and without a pointer: Tab and Enter play, the live region says 
       return s.screen === "game" && s.floor.number === 1;
     }, 15);
     await said("the floor and its windows", /^Etage 1\. Übrige Fenster: [0-9]+$/);
+    // For offline play the worker keeps the page's own words in German, and no other language.
+    const kept = await page.evaluate(async function () {
+      await navigator.serviceWorker.ready;
+      const out = [];
+      for (const name of await caches.keys()) {
+        for (const request of await (await caches.open(name)).keys()) {
+          const file = new URL(request.url).pathname;
+          if (file.startsWith("/locale/")) out.push(name.replace(/^telvanor-[0-9a-f]+/, "") + file);
+        }
+      }
+      return out;
+    });
+    assert.deepEqual(kept, ["-de/locale/de.mo"]);
   } finally {
     page = main;
     await context.close();

@@ -630,7 +630,9 @@
   // HTTP cache instead of downloading them a second time.
   function registerWorker() {
     if (!("serviceWorker" in navigator)) return;
-    navigator.serviceWorker.register("sw.js").then(function (registration) {
+    // The worker keeps the page's own words in this language (another is another worker).
+    const worker = language ? "sw.js?language=" + encodeURIComponent(language) : "sw.js";
+    navigator.serviceWorker.register(worker).then(function (registration) {
       // A waiting update is looked for again whenever the page shows.
       document.addEventListener("visibilitychange", function () {
         if (document.visibilityState === "visible") registration.update().catch(function () {});

@@ -9,7 +9,16 @@
 // the cache when the network is slow, fails or answers with something that is not JSON.
 "use strict";
 
-const CACHE = "telvanor-@PAGE_VERSION@";
+// The page names the player's language as it registers the worker ("sw.js?language=de"), so
+// that only that language's catalogue of the page's own words is kept for offline play, not
+// every one; only a shipped language counts. Another language is another worker and its own
+// cache: a new install never writes into the cache the game is playing from.
+const LOCALES = [@PAGE_LOCALE_FILES@];
+const LOCALE = "locale/" + new URL(self.location).searchParams.get("language") + ".mo";
+const OWN_WORDS = LOCALES.indexOf(LOCALE) >= 0 ? [LOCALE] : [];
+const CACHE = "telvanor-@PAGE_VERSION@" + OWN_WORDS.map(function (file) {
+  return "-" + file.slice("locale/".length, -".mo".length);
+}).join("");
 // What the game needs to start and play offline. The manifest's larger icons are not among
 // them: only installing the page asks for them, and that is done online (they were a tenth of
 // a first visit).
@@ -17,8 +26,8 @@ const FILES = [
   "./", "index.html", "page.css", "page.js", "telvanor.js", "telvanor.wasm", "telvanor.data",
   "manifest.webmanifest", "icon-192.png", "settings.json",
   "sparvel/privacy_policy/privacy_policy.html",
-  "sparvel/privacy_policy/privacy.css"@PAGE_LOCALE_FILES@
-];
+  "sparvel/privacy_policy/privacy.css"
+].concat(OWN_WORDS);
 const TRIES = 3;
 const FILE_MS = 30000;  // a file that has not come within this long is tried again
 const SETTINGS_MS = 2000;
