@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/data_files.h"
+#include "host/recording_platform.h"
 #include "levels/floors_file.h"
 #include "platform/component.h"
 #include "platform/game_object.h"
-#include "platform/recording_platform.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
 #include "platform/sequence.h"

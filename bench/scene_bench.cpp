@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/data_files.h"
+#include "host/recording_platform.h"
 #include "levels/floors_file.h"
-#include "platform/recording_platform.h"
 #include "platform/runtime.h"
 #include "scene/flag_reset.h"
 #include "scene/scene_builder.h"

@@ -59,6 +59,35 @@ function(telvanor_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PRIVATE ${root})
     telvanor_warnings(${name})
+    set_target_properties(${name} PROPERTIES TELVANOR_FOLDERS "${arg_FOLDERS}"
+                                             TELVANOR_SEES "${arg_FOLDERS};${arg_USES}")
+    set_property(GLOBAL APPEND PROPERTY TELVANOR_LIBRARIES ${name})
+endfunction()
+
+# The folder rules hold for linking too: a library links only the layers whose folders it sees
+# (its FOLDERS and USES), so that no link gets past the include roots. Called once every layer
+# is made; a link past them stops the configuration with the two libraries and the folder.
+function(telvanor_check_layers)
+    get_property(libraries GLOBAL PROPERTY TELVANOR_LIBRARIES)
+    foreach(library IN LISTS libraries)
+        get_target_property(sees ${library} TELVANOR_SEES)
+        get_target_property(links ${library} LINK_LIBRARIES)
+        if(NOT links)
+            continue()
+        endif()
+        foreach(link IN LISTS links)
+            if(NOT TARGET ${link} OR NOT link IN_LIST libraries)
+                continue()
+            endif()
+            get_target_property(folders ${link} TELVANOR_FOLDERS)
+            foreach(folder IN LISTS folders)
+                if(NOT folder IN_LIST sees)
+                    message(FATAL_ERROR "${library} links ${link}, whose folder src/${folder} it "
+                                        "may not use (docs/game.md, \"Folder order\")")
+                endif()
+            endforeach()
+        endforeach()
+    endforeach()
 endfunction()
 
 # Executables above every layer (the command, tests, benchmarks, fuzzers) see all of src/.
@@ -66,16 +95,15 @@ function(telvanor_sees_everything target)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
 endfunction()
 
-# The browser's game, storage and delivery rules (src/web without what needs a browser), over
-# the library that gives it the dump writer: the browser build's and the native tests' alike.
-function(telvanor_web_core dump_library)
+# The browser's game, storage and delivery rules (src/web without what needs a browser): the
+# browser build's and the native tests' alike.
+function(telvanor_web_core)
     telvanor_library(telvanor_web_core FOLDERS web
-                     USES platform rules levels core floor cleaner ui services scene sim analytics
+                     USES platform rules levels core floor cleaner ui services scene analytics
                           render host
                      ONLY web/web_preference_store.cpp web/web_outbox.cpp web/web_sender.cpp
                           web/web_game.cpp)
-    target_link_libraries(telvanor_web_core PUBLIC ${dump_library} telvanor_analytics
-                                                   telvanor_host)
+    target_link_libraries(telvanor_web_core PUBLIC telvanor_analytics telvanor_host)
 endfunction()
 
 # An interface library whose include root links just these folders of the system's include

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/recording_services.h"
+#include "analytics/service_call.h"
 
 namespace telvanor {
 

@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "analytics/service_clients.h"
 #include "delivery/analytics_sender.h"
 #include "delivery/desktop_notifications.h"
 #include "delivery/process_runner.h"
 #include "delivery/reminder_poller.h"
 #include "delivery/session_bus_notifications.h"
 #include "platform/development_log.h"
-#include "platform/recording_services.h"
 #include "platform/wall_clock.h"
 #include "storage/analytics_outbox.h"
 #include "storage/database.h"
@@ -46,9 +46,9 @@ class DesktopServices {
     DesktopServices& operator=(const DesktopServices&) = delete;
 
     SqlitePreferenceStore& Preferences() { return preferences_; }
-    RecordingAnalyticsClient& Analytics() { return analytics_; }
-    RecordingAttributionClient& Attribution() { return attribution_; }
-    RecordingSocialClient& Social() { return social_; }
+    OutboxAnalyticsClient& Analytics() { return analytics_; }
+    OutboxAttributionClient& Attribution() { return attribution_; }
+    OutboxSocialClient& Social() { return social_; }
     DesktopNotificationService& Notifications() { return notifications_; }
 
     // Clears the reminders already due (the player is back) and starts showing those that
@@ -66,9 +66,9 @@ class DesktopServices {
     std::shared_ptr<Database> database_;
     SqlitePreferenceStore preferences_;
     AnalyticsOutbox outbox_;
-    RecordingAnalyticsClient analytics_{outbox_};
-    RecordingAttributionClient attribution_{outbox_};
-    RecordingSocialClient social_{outbox_};
+    OutboxAnalyticsClient analytics_{outbox_};
+    OutboxAttributionClient attribution_{outbox_};
+    OutboxSocialClient social_{outbox_};
     std::unique_ptr<AnalyticsSender> sender_;
     NotificationSchedule schedule_;
     SessionBusNotificationServer server_;

@@ -10,8 +10,26 @@ namespace telvanor {
 // Where a player stands in a progression: the game sends Start and Complete.
 enum class ProgressionStatus { Start, Complete, Fail };
 
+// "Start", "Complete", "Fail": the status as the outbox keeps it and the trace shows it.
+constexpr std::string_view ProgressionStatusName(ProgressionStatus status) {
+    switch (status) {
+        case ProgressionStatus::Start:
+            return "Start";
+        case ProgressionStatus::Complete:
+            return "Complete";
+        case ProgressionStatus::Fail:
+            break;
+    }
+    return "Fail";
+}
+
 // Whether a resource event gives the player something or takes it away.
 enum class ResourceFlow { Source, Sink };
+
+// "source", "sink".
+constexpr std::string_view ResourceFlowName(ResourceFlow flow) {
+    return flow == ResourceFlow::Source ? "source" : "sink";
+}
 
 // The analytics service's client: design, progression, business and resource events, and the
 // player's custom and social user ids. It queues and sends in the background by itself; every

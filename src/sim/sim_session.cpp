@@ -11,7 +11,7 @@
 #include "platform/ui.h"
 #include "rules/scene_names.h"
 #include "scene/flag_reset.h"
-#include "sim/state_dump.h"
+#include "scene/state_dump.h"
 #include "storage/data_location.h"
 #include "storage/sqlite_preference_store.h"
 #include "ui/button_handler.h"

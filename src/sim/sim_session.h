@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "analytics/service_clients.h"
 #include "levels/floor_layout.h"
 #include "levels/ways_file.h"
 #include "platform/input.h"
 #include "platform/platform.h"
 #include "platform/preference_store.h"
 #include "platform/random.h"
-#include "platform/recording_services.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
 #include "platform/wall_clock.h"

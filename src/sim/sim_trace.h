@@ -4,7 +4,7 @@
 #include <iosfwd>
 #include <string_view>
 
-#include "sim/json_line.h"
+#include "platform/json_text.h"
 
 namespace telvanor {
 

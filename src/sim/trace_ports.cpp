@@ -14,18 +14,6 @@ void TextObject(JsonLine& line, const TextParams& values) {
     line.EndObject();
 }
 
-std::string_view StatusText(ProgressionStatus status) {
-    switch (status) {
-        case ProgressionStatus::Start:
-            return "Start";
-        case ProgressionStatus::Complete:
-            return "Complete";
-        case ProgressionStatus::Fail:
-            break;
-    }
-    return "Fail";
-}
-
 JsonLine ServiceLine(const SimTrace& trace, std::string_view service, std::string_view call) {
     JsonLine line = trace.Begin("analytics");
     line.Key("service").Text(service);
@@ -114,11 +102,11 @@ void TraceAnalytics::SendDesignEvent(std::string_view eventName, std::optional<d
 void TraceAnalytics::SendProgressionEvent(ProgressionStatus status,
                                           const std::vector<std::string>& progression,
                                           std::optional<int> score) {
-    // The recording client refuses a wrong number of names before anything is traced.
+    // The client refuses a wrong number of names before anything is traced.
     services_.analytics.SendProgressionEvent(status, progression, score);
     if (trace_.Tracing()) {
         JsonLine line = Begin("progression");
-        line.Key("status").Text(StatusText(status));
+        line.Key("status").Text(ProgressionStatusName(status));
         line.Key("names").BeginArray();
         for (const std::string& name : progression) {
             line.Text(name);
@@ -154,7 +142,7 @@ void TraceAnalytics::SendResourceEvent(ResourceFlow flow, std::string_view curre
     services_.analytics.SendResourceEvent(flow, currency, amount, itemType, itemId);
     if (trace_.Tracing()) {
         JsonLine line = Begin("resource");
-        line.Key("flow").Text(flow == ResourceFlow::Source ? "source" : "sink");
+        line.Key("flow").Text(ResourceFlowName(flow));
         line.Key("currency").Text(currency);
         line.Key("amount").Number(amount);
         line.Key("item_type").Text(itemType);

@@ -3,13 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "analytics/service_clients.h"
 #include "platform/analytics_client.h"
 #include "platform/attribution_client.h"
 #include "platform/audio_output.h"
 #include "platform/development_log.h"
 #include "platform/device.h"
 #include "platform/notification_service.h"
-#include "platform/recording_services.h"
 #include "platform/social_client.h"
 #include "sim/sim_trace.h"
 

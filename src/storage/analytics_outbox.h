@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "analytics/outbox_event.h"
-#include "platform/recording_services.h"
+#include "analytics/service_call.h"
 #include "platform/wall_clock.h"
 #include "storage/database.h"
 

@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "analytics/service_clients.h"
 #include "core/initializer.h"
 #include "gl/gl_renderer.h"
 #include "gl/translated_text.h"
 #include "host/presenting.h"
 #include "platform/messages.h"
 #include "platform/random.h"
-#include "platform/recording_services.h"
 #include "platform/ui.h"
 #include "platform/wall_clock.h"
 #include "render/scene_looks.h"
@@ -167,9 +167,9 @@ struct Page {
     SystemWallClock clock;
     SeededRandom random{SeededRandom::EntropySeed()};
     WebOutbox outbox{storage, clock};
-    RecordingAnalyticsClient analytics{outbox};
-    RecordingAttributionClient attribution{outbox};
-    RecordingSocialClient social{outbox};
+    OutboxAnalyticsClient analytics{outbox};
+    OutboxAttributionClient attribution{outbox};
+    OutboxSocialClient social{outbox};
     WebNotificationService notifications;
     BrowserTransport transport;
     WebSender sender{outbox, transport, Setting("collector")};

@@ -8,8 +8,7 @@
 #include "rules/preference_keys.h"
 #include "rules/scene_names.h"
 #include "scene/spoken_state.h"
-#include "sim/sim_trace.h"
-#include "sim/state_dump.h"
+#include "scene/state_dump.h"
 #include "ui/button_handler.h"
 
 namespace telvanor {
@@ -30,9 +29,12 @@ std::string WebGame::Spoken(const std::map<std::string, std::int32_t>& prefs) {
 }
 
 std::string WebGame::Dump(std::int64_t frame, const std::map<std::string, std::int32_t>& prefs) {
-    SimTrace trace(nullptr, false);
-    trace.SetStamp(frame, GetRuntime().Clock().Time());
-    JsonLine line = trace.Begin("dump");
+    // Stamped as the headless runner stamps its lines (sim/sim_trace.h).
+    JsonLine line;
+    line.BeginObject();
+    line.Key("event").Text("dump");
+    line.Key("frame").Number(frame);
+    line.Key("clock").Number(GetRuntime().Clock().Time());
     WriteStateDump(line, Scene(), GetRuntime().GetScene(), prefs);
     line.EndObject();
     return line.Str();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/recording_services.h"
+#include "analytics/service_call.h"
 #include "platform/wall_clock.h"
 #include "web/key_value_store.h"
 

@@ -8,10 +8,10 @@
 
 #include "cleaner/cleaner_controller.h"
 #include "cleaner/props.h"
+#include "host/recording_platform.h"
 #include "platform/animation.h"
 #include "platform/audio_source.h"
 #include "platform/contacts.h"
-#include "platform/recording_platform.h"
 #include "platform/runtime_fixture.h"
 #include "platform/ui.h"
 #include "scene/flag_reset.h"

@@ -13,9 +13,9 @@
 
 #include "cleaner/cleaner_controller.h"
 #include "core/swipe_controller.h"
+#include "host/recording_platform.h"
 #include "levels/floors_file.h"
 #include "platform/animation.h"
-#include "platform/recording_platform.h"
 #include "platform/render.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"

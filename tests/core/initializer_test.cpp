@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "platform/recording_platform.h"
+#include "host/recording_platform.h"
 #include "platform/runtime.h"
 #include "rules/preference_keys.h"
 

@@ -12,9 +12,9 @@
 #include "core/swipe_controller.h"
 #include "floor/floor_controller.h"
 #include "floor_text.h"  // how failed expectations show a GridCell
+#include "host/recording_platform.h"
 #include "platform/animation.h"
 #include "platform/audio_source.h"
-#include "platform/recording_platform.h"
 #include "platform/render.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "analytics/service_clients.h"
 #include "child_process.h"
 #include "delivery/loopback_collector.h"
-#include "platform/recording_services.h"
 #include "storage/storage_test_support.h"
 
 extern char** environ;
@@ -52,7 +52,7 @@ class Sender : public ::testing::Test {
 
     // Puts `count` events in the outbox and returns their ids.
     std::set<std::string> Fill(AnalyticsOutbox& outbox, int count) {
-        RecordingAnalyticsClient analytics(outbox);
+        OutboxAnalyticsClient analytics(outbox);
         for (int i = 0; i < count; ++i) {
             analytics.SendDesignEvent("floor:" + std::to_string(i), i);
         }
@@ -170,7 +170,7 @@ TEST_F(Sender, TheBackgroundSenderRetriesUntilTheCollectorTakesEverything) {
     EXPECT_TRUE(Eventually([&] { return sender.BatchesFailed() >= 3; }));
     collector_.SetAnswer(Answer::Accept);
     EXPECT_TRUE(Eventually([&] { return outbox.Count() == 0; }));
-    RecordingSocialClient(outbox).SendAppEvent("late", 1, {});  // found at the next idle check
+    OutboxSocialClient(outbox).SendAppEvent("late", 1, {});  // found at the next idle check
     sender.Wake();
     EXPECT_TRUE(Eventually([&] { return outbox.Count() == 0; }));
     sender.Close();
@@ -305,7 +305,7 @@ TEST_F(Sender, NewEventsWakeTheSenderAtMostOnceASecondOrAtOnceForAWholeBatch) {
     options.appendBatching = 300ms;
     auto sender = std::make_unique<AnalyticsSender>(outbox, options);
     std::this_thread::sleep_for(50ms);
-    RecordingAnalyticsClient analytics(outbox);
+    OutboxAnalyticsClient analytics(outbox);
     for (int i = 0; i < 5; ++i) {
         analytics.SendDesignEvent("a", i);
     }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "analytics/service_clients.h"
 #include "delivery/analytics_sender.h"
-#include "platform/recording_services.h"
 #include "platform/wall_clock.h"
 #include "storage/analytics_outbox.h"
 #include "storage/database.h"
@@ -45,7 +45,7 @@ class BusyDelivery {
 
     SystemWallClock clock_;
     AnalyticsOutbox outbox_;
-    RecordingAnalyticsClient analytics_{outbox_};
+    OutboxAnalyticsClient analytics_{outbox_};
     AnalyticsSender sender_;
 };
 

@@ -18,7 +18,7 @@
 
 #include "delivery/notification_fakes.h"
 #include "delivery/reminder_poller.h"
-#include "platform/recording_platform.h"
+#include "host/recording_platform.h"
 #include "platform/runtime.h"
 #include "scene/flag_reset.h"
 #include "services/local_notifications.h"

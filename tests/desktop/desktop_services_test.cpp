@@ -11,7 +11,7 @@
 
 #include "app/data_files.h"
 #include "delivery/loopback_collector.h"
-#include "platform/recording_platform.h"
+#include "host/recording_platform.h"
 #include "platform/runtime.h"
 #include "scene/flag_reset.h"
 #include "scene/scene_builder.h"

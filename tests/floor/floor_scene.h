@@ -8,8 +8,8 @@
 
 #include "floor/floor_controller.h"
 #include "floor/window_looks.h"
+#include "host/recording_platform.h"
 #include "platform/contacts.h"
-#include "platform/recording_platform.h"
 #include "platform/render.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"

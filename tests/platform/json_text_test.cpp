@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace telvanor {
@@ -27,6 +28,18 @@ TEST(JsonQuoted, EscapesQuotesBackslashesAndEveryControlCharacter) {
     for (const Row& row : rows) {
         EXPECT_EQ(JsonQuoted(row.text), row.json) << row.json;
     }
+}
+
+TEST(JsonLineTest, EscapesTextAndWritesNumbersJsonCanRead) {
+    JsonLine line;
+    line.BeginObject();
+    line.Key("a\"b").Text("line\nbreak \\ tab\t \x01 é");
+    line.Key("n").BeginArray().Number(0.1f).Number(-0.0).Number(1e300 * 1e300).Number(7).EndArray();
+    line.Key("none").Number(std::optional<double>{});
+    line.EndObject();
+    EXPECT_EQ(line.Str(),
+              "{\"a\\\"b\":\"line\\nbreak \\\\ tab\\t \\u0001 é\",\"n\":[0.1,0,null,7],"
+              "\"none\":null}");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/recording_platform.h"
+#include "host/recording_platform.h"
 #include "platform/runtime.h"
 #include "scene/flag_reset.h"
 

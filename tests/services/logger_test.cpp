@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/recording_platform.h"
+#include "host/recording_platform.h"
 #include "platform/runtime.h"
 #include "scene/flag_reset.h"
 

@@ -11,7 +11,6 @@
 #include "platform/game_object.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
-#include "sim/json_line.h"
 #include "sim/sim_runner.h"
 #include "sim/sim_script.h"
 #include "storage/data_location.h"
@@ -254,18 +253,6 @@ TEST(SimSessionTest, WithoutTracingNothingIsWritten) {
     SimSession session(options);
     session.RunFrames(30);
     EXPECT_EQ(out.str(), "");
-}
-
-TEST(JsonLineTest, EscapesTextAndWritesNumbersJsonCanRead) {
-    JsonLine line;
-    line.BeginObject();
-    line.Key("a\"b").Text("line\nbreak \\ tab\t \x01 é");
-    line.Key("n").BeginArray().Number(0.1f).Number(-0.0).Number(1e300 * 1e300).Number(7).EndArray();
-    line.Key("none").Number(std::optional<double>{});
-    line.EndObject();
-    EXPECT_EQ(line.Str(),
-              "{\"a\\\"b\":\"line\\nbreak \\\\ tab\\t \\u0001 é\",\"n\":[0.1,0,null,7],"
-              "\"none\":null}");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/recording_services.h"
+#include "analytics/service_clients.h"
 #include "storage/sqlite_preference_store.h"
 #include "storage/storage_test_support.h"
 
@@ -30,8 +30,8 @@ class Outbox : public ::testing::Test {
 TEST_F(Outbox, TheThreeClientsCallsBecomeEventsWithEveryField) {
     auto database = Open();
     AnalyticsOutbox outbox(database, clock_);
-    RecordingAnalyticsClient analytics(outbox);
-    RecordingSocialClient social(outbox);
+    OutboxAnalyticsClient analytics(outbox);
+    OutboxSocialClient social(outbox);
     analytics.SendDesignEvent("app:appStart", 1700000000.0);
     analytics.SendProgressionEvent(ProgressionStatus::Complete, {"floor12"}, 3);
     social.SendAppEvent("fb_mobile_level_achieved", 0, {{"fb_level", "floor \"12\""}});
@@ -66,7 +66,7 @@ TEST_F(Outbox, TheThreeClientsCallsBecomeEventsWithEveryField) {
 TEST_F(Outbox, TheDeveloperKeyNeverReachesTheFile) {
     {
         AnalyticsOutbox outbox(Open(), clock_);
-        RecordingAttributionClient attribution(outbox);
+        OutboxAttributionClient attribution(outbox);
         attribution.SetDeveloperKey(KEY);
         attribution.Start(KEY, "Logger");
         const std::vector<OutboxEvent> events = outbox.Oldest(10);
@@ -84,7 +84,7 @@ TEST_F(Outbox, EventsOutliveTheGameAndANewRunHasANewSession) {
     std::string firstSession;
     {
         AnalyticsOutbox outbox(Open(), clock_);
-        RecordingAnalyticsClient(outbox).SetCustomId("p1");
+        OutboxAnalyticsClient(outbox).SetCustomId("p1");
         firstSession = outbox.Session();
     }
     AnalyticsOutbox outbox(Open(), clock_);
@@ -96,7 +96,7 @@ TEST_F(Outbox, EventsOutliveTheGameAndANewRunHasANewSession) {
 TEST_F(Outbox, PastTheCapTheOldestGoAndAreCounted) {
     {
         AnalyticsOutbox outbox(Open(), clock_, 5);
-        RecordingAnalyticsClient analytics(outbox);
+        OutboxAnalyticsClient analytics(outbox);
         for (int i = 0; i < 12; ++i) {
             analytics.SendDesignEvent("e" + std::to_string(i), std::nullopt);
         }
@@ -114,7 +114,7 @@ TEST_F(Outbox, PastTheCapTheOldestGoAndAreCounted) {
 
 TEST_F(Outbox, RemoveDeletesOnlyTheGivenIds) {
     AnalyticsOutbox outbox(Open(), clock_);
-    RecordingAnalyticsClient analytics(outbox);
+    OutboxAnalyticsClient analytics(outbox);
     for (int i = 0; i < 4; ++i) {
         analytics.SendDesignEvent("e" + std::to_string(i), i);
     }
@@ -135,7 +135,7 @@ TEST_F(Outbox, SharesTheDatabaseWithThePreferences) {
     SqlitePreferenceStore preferences(database);
     AnalyticsOutbox outbox(database, clock_);
     preferences.SetInt("level", 12);
-    RecordingAnalyticsClient(outbox).SetCustomId("p1");
+    OutboxAnalyticsClient(outbox).SetCustomId("p1");
     preferences.SetInt("level", 13);
     EXPECT_EQ(outbox.Count(), 1);
     EXPECT_EQ(preferences.GetInt("level"), 13);

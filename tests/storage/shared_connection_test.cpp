@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/recording_services.h"
+#include "analytics/service_clients.h"
 #include "storage/analytics_outbox.h"
 #include "storage/database.h"
 #include "storage/sqlite_preference_store.h"
@@ -45,7 +45,7 @@ TEST(SharedConnection, AGameThreadWriteOutlivesTheDeliveryThreadsRolledBackTrans
          }},
         {"the outbox's append",
          [](SqlitePreferenceStore&, AnalyticsOutbox& outbox) {
-             RecordingAnalyticsClient(outbox).SendDesignEvent("app:appStart", 1.0);
+             OutboxAnalyticsClient(outbox).SendDesignEvent("app:appStart", 1.0);
          },
          [&clock](const std::shared_ptr<Database>& reopened) {
              return AnalyticsOutbox(reopened, clock).Count() == 1;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/initializer.h"
-#include "platform/recording_platform.h"
+#include "host/recording_platform.h"
 #include "platform/render.h"
 #include "platform/runtime.h"
 #include "rules/catalogue.h"

@@ -5,8 +5,8 @@
 #include <iostream>
 #include <string>
 
+#include "host/recording_platform.h"
 #include "platform/game_object.h"
-#include "platform/recording_platform.h"
 #include "platform/ui.h"
 #include "web/web_game.h"
 #include "web/web_input.h"

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "analytics/service_clients.h"
 #include "platform/platform.h"
-#include "platform/recording_services.h"
 
 namespace telvanor {
 

@@ -1,5 +1,7 @@
 // The state of the run as the members of one JSON line. Every field is documented in
 // docs/sim.md; the names follow the game's own fields and keys.
+#include "scene/state_dump.h"
+
 #include <string>
 
 #include "cleaner/cleaner_controller.h"
@@ -11,8 +13,6 @@
 #include "platform/ui.h"
 #include "rules/preference_keys.h"
 #include "rules/scene_names.h"
-#include "sim/sim_session.h"
-#include "sim/state_dump.h"
 #include "ui/button_handler.h"
 #include "ui/camera_controller.h"
 

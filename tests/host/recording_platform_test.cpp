@@ -1,4 +1,4 @@
-#include "platform/recording_platform.h"
+#include "host/recording_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/component.h"
 #include "platform/game_object.h"
-#include "runtime_fixture.h"
+#include "platform/runtime_fixture.h"
 
 namespace telvanor {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/recording_services.h"
+#include "analytics/service_clients.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
+#include "platform/json_text.h"
 #include "scene/scene_builder.h"
-#include "sim/json_line.h"
 
 namespace telvanor {
 
