@@ -279,7 +279,7 @@ void DesktopNotificationService::RemoveTimerNow(int id) {
 void DesktopNotificationService::SayTimerProblem(int id, const std::string& timerProblem,
                                                  bool raise) {
     try {
-        const std::lock_guard lock(mutex_);
+        const std::lock_guard lock(serverMutex_);
         server_.Check();
     } catch (const NotificationError& error) {
         const std::string both = "no systemd user timer to show it while the game is closed (" +
@@ -306,6 +306,7 @@ void DesktopNotificationService::RemoveDisplayedNotifications() {
     const std::lock_guard lock(mutex_);
     for (const ShownNotification& shown : schedule_.Shown()) {
         try {
+            const std::lock_guard asking(serverMutex_);
             server_.Close(shown);
         } catch (const NotificationError& error) {
             // Kept for the next start; nothing can be shown without the bus either.
@@ -544,11 +545,12 @@ std::optional<std::string> DesktopNotificationService::Systemctl(
 }
 
 Delivery DesktopNotificationService::DeliverIfDue(int id) {
-    const std::lock_guard lock(mutex_);
-    return DeliverLocked(id);
+    const std::lock_guard delivering(deliveryMutex_);
+    return Deliver(id);
 }
 
-Delivery DesktopNotificationService::DeliverLocked(int id) {
+Delivery DesktopNotificationService::Deliver(int id) {
+    std::unique_lock lock(mutex_);
     const std::optional<ScheduledNotification> pending = schedule_.Pending(id);
     if (!pending) {
         return {DeliveryOutcome::Unknown, {}, {}};
@@ -568,28 +570,42 @@ Delivery DesktopNotificationService::DeliverLocked(int id) {
         channel.id = pending->channelId;
         channel.name = pending->channelId;
     }
+    // The session bus may take seconds to answer: the game's own calls (a pause reschedules)
+    // never wait for it.
+    lock.unlock();
     ShownNotification shown;
     try {
+        const std::lock_guard asking(serverMutex_);
         shown = server_.Show(channel, pending->notification, id);
     } catch (const NotificationError& error) {
         return {DeliveryOutcome::Failed, fireTime, error.what()};
     }
+    lock.lock();
     // Remembered first: should the database refuse the writes below, the reminder must still
     // not show again every few seconds.
     delivered_.insert(key);
     schedule_.RecordShown(shown);
-    schedule_.Remove(id);
-    if (!HandOver(id, std::nullopt)) {
-        RemoveTimerNow(id);
+    // Taken off the schedule unless the game set it again meanwhile, at another time.
+    const std::optional<ScheduledNotification> now = schedule_.Pending(id);
+    if (now && now->notification.fireTime == fireTime) {
+        schedule_.Remove(id);
+        if (!HandOver(id, std::nullopt)) {
+            RemoveTimerNow(id);
+        }
     }
     return {DeliveryOutcome::Shown, fireTime, {}};
 }
 
 void DesktopNotificationService::DeliverDue() {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard delivering(deliveryMutex_);
     try {
-        for (int id : schedule_.DueAt(clock_.LocalNow())) {
-            const Delivery delivery = DeliverLocked(id);
+        std::vector<int> due;
+        {
+            const std::lock_guard lock(mutex_);
+            due = schedule_.DueAt(clock_.LocalNow());
+        }
+        for (int id : due) {
+            const Delivery delivery = Deliver(id);
             if (delivery.outcome == DeliveryOutcome::Failed) {
                 LogOnce("notifications: cannot show reminder " + std::to_string(id) + ": " +
                         delivery.problem);

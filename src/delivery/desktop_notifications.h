@@ -155,7 +155,9 @@ class DesktopNotificationService final : public NotificationService {
     // Says a timer that could not be set: the reminder shows only while the game runs, or,
     // with no notification server either, not at all (thrown when `raise`, else logged).
     void SayTimerProblem(int id, const std::string& timerProblem, bool raise);
-    Delivery DeliverLocked(int id);
+    // Shows reminder `id` if it is due (deliveryMutex_ held): the schedule is read and written
+    // under mutex_, but the server is asked without it.
+    Delivery Deliver(int id);
     std::optional<std::string> ReplaceTimer(int id, LocalDateTime fireTime);
     std::optional<std::string> WriteTimer(int id, const std::string& service,
                                           LocalDateTime fireTime);
@@ -166,9 +168,11 @@ class DesktopNotificationService final : public NotificationService {
     std::optional<std::string> Systemctl(std::vector<std::string> arguments);
     void LogOnce(const std::string& line);
 
-    std::mutex mutex_;       // the schedule, the server and delivered_
-    std::mutex timerMutex_;  // the unit files, madeFolders_ and systemctl: one at a time
-    std::mutex logMutex_;    // lastLogged_
+    std::mutex deliveryMutex_;  // one delivery at a time, so none is shown twice
+    std::mutex mutex_;          // the schedule and delivered_
+    std::mutex serverMutex_;    // the notification server: one call at a time
+    std::mutex timerMutex_;     // the unit files, madeFolders_ and systemctl: one at a time
+    std::mutex logMutex_;       // lastLogged_
     NotificationSchedule& schedule_;
     NotificationServer& server_;
     ProcessRunner& runner_;

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -396,6 +397,30 @@ TEST_F(DesktopNotificationsTest, ADueReminderIsShownOnceAndTakenOffTheSchedule) 
     EXPECT_EQ(Schedule().PendingCount(), 0);
     EXPECT_EQ(Schedule().Shown(), (std::vector<ShownNotification>{{"bus-1/:1.7", 1, REMINDER}}));
     EXPECT_EQ(Service().DeliverIfDue(REMINDER).outcome, DeliveryOutcome::Unknown);
+}
+
+// A session bus slow to show a due reminder holds up no pause of the game: the pause sets the
+// next reminder meanwhile, and the one being shown does not take it off the schedule.
+TEST_F(DesktopNotificationsTest, APauseNeverWaitsForADueReminderBeingShown) {
+    Pause(true);  // due at 17:00 local
+    device.clock.Advance(hours(3));
+    server.Hold();
+    std::thread delivering([this] { Service().DeliverDue(); });
+    const bool waits = server.ShowWaits();
+    auto pausing = std::async(std::launch::async, [this] {
+        Pause(false);
+        device.clock.Advance(minutes(1));
+        Pause(true);
+    });
+    const bool paused = pausing.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    server.Release();
+    delivering.join();
+    pausing.wait();
+    ASSERT_TRUE(waits) << "the due reminder was never shown";
+    EXPECT_TRUE(paused) << "the pause waited for the session bus";
+    EXPECT_EQ(server.ShownSoFar().size(), 1u);
+    ASSERT_EQ(Schedule().PendingCount(), 1) << "the new reminder went with the one shown";
+    EXPECT_EQ(FormatLocalDateTime(DueAt()), "2024-03-02 17:01:00");
 }
 
 TEST_F(DesktopNotificationsTest, StartingTheGameClosesTheRemindersItShowed) {

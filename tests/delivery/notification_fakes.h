@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -145,7 +147,11 @@ class FakeNotificationServer final : public NotificationServer {
 
     ShownNotification Show(const NotificationChannel& channel, const Notification& notification,
                            int id) override {
-        const std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        ++showing_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return !held_; });  // as a session bus slow to answer
+        --showing_;
         Fail();
         const std::uint32_t serverId = nextId_++;
         shown_.push_back({channel.name, notification.title, notification.text, serverId});
@@ -159,6 +165,22 @@ class FakeNotificationServer final : public NotificationServer {
     void Check() override {
         const std::lock_guard lock(mutex_);
         Fail();
+    }
+
+    // Show waits until Release while held.
+    void Hold() {
+        const std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+    void Release() {
+        const std::lock_guard lock(mutex_);
+        held_ = false;
+        changed_.notify_all();
+    }
+    // Whether a Show is waiting to be answered within 10 s.
+    bool ShowWaits() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return showing_ > 0; });
     }
 
     void FailWith(std::optional<std::string> reason) {
@@ -184,6 +206,9 @@ class FakeNotificationServer final : public NotificationServer {
     }
 
     std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    int showing_ = 0;
     std::optional<std::string> failure_;
     std::uint32_t nextId_ = 1;
     std::vector<Shown> shown_;
