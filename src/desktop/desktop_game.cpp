@@ -54,18 +54,21 @@ bool HasDisplay() {
 }
 
 // Sleeps until the pacer's next frame is due, or, once an event has come in, until it may run
-// for it (at once, or a display period after the last frame began).
+// for it (at once, or a display period after the last frame began). Returns whether an event
+// woke it; that event is taken from the queue into `event`, for the next frame to read first.
+// (Waiting with no event to fill, SDL 2.26 leaves a marker in its queue that makes the next
+// SDL_PollEvent find nothing, so the events that woke the loop were read a frame late.)
 template <typename Clock>
-void WaitForNextFrame(const FramePacer& pacer, const Clock& now) {
+bool WaitForNextFrame(const FramePacer& pacer, const Clock& now, SDL_Event& event) {
     const double ahead = pacer.Due() - now();
-    if (ahead <= 0.001 || SDL_WaitEventTimeout(nullptr, static_cast<int>(ahead * 1000.0)) == 0) {
-        return;
+    if (ahead <= 0.001 || SDL_WaitEventTimeout(&event, static_cast<int>(ahead * 1000.0)) == 0) {
+        return false;
     }
-    // An event waits (it stays queued, so waiting for events again would return at once).
     const double soonest = pacer.DueWithInput() - now();
     if (soonest > 0.001) {
         SDL_Delay(static_cast<Uint32>(soonest * 1000.0));
     }
+    return true;
 }
 
 // Everything one run in the window owns: the ports, the runtime and its scene, the renderer.
@@ -245,14 +248,19 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
     long drawn = 0;  // of the frames, those that changed the picture
     double lastTime = 0.0;
     FramePacer pacer(period);
+    SDL_Event waited{};  // the event that woke the loop, when one did
+    bool woken = false;
     try {
         for (bool running = true; running;) {
             const double started = now();
             if (options.beforeFrame) {
                 options.beforeFrame({now(), window.window, game.GetRuntime(), game.Scene()});
             }
-            SDL_Event event;
-            while (SDL_PollEvent(&event) != 0) {
+            // The event that woke the loop first, then the others queued.
+            SDL_Event event = waited;
+            bool taken = woken;
+            while (taken || SDL_PollEvent(&event) != 0) {
+                taken = false;
                 game.GetDevice().HandleEvent(event);
                 game.GetInput().HandleEvent(event);
                 controls.HandleEvent(event);
@@ -293,15 +301,15 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
             }
             if (!shown) {
                 // Nothing is drawn; the game goes on slowly until the window shows again.
-                SDL_WaitEventTimeout(nullptr, 100);
+                woken = SDL_WaitEventTimeout(&waited, 100) != 0;
                 pacer.Restart(now());
                 continue;
             }
             // Never faster than the display, whether or not the driver waits for its sync; slower
             // on an idle screen, until the player does something; an event comes in at once,
             // but never sooner than a display period after the last frame began.
-            pacer.Ran(started, game.Idle(lastTime));
-            WaitForNextFrame(pacer, now);
+            pacer.Ran(started, game.Idle(lastTime), woken);
+            woken = WaitForNextFrame(pacer, now, waited);
         }
     } catch (const std::exception& e) {
         return StopOnError(window.window, e.what(), err);

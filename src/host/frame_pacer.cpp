@@ -6,9 +6,9 @@
 
 namespace telvanor {
 
-void FramePacer::Ran(double began, bool idle) {
+void FramePacer::Ran(double began, bool idle, bool woken) {
     const double pace = idle ? std::max(period_, 1.0 / Presenting::IDLE_LOOP_FPS) : period_;
-    if (began < due_) {
+    if (woken && began < due_) {
         // Woken before its time (input, a minimise, a restore): the next keeps its time unless
         // the pace has quickened, and comes no sooner than a display period after this one, so
         // an event between two idle frames leaves no gap of nearly two paces.

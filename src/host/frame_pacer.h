@@ -15,8 +15,10 @@ class FramePacer {
     explicit FramePacer(double period) : period_(period) {}
 
     // A frame that began at `began` (seconds on a steady clock) has run; `idle`: the screen is
-    // idle now.
-    void Ran(double began, bool idle);
+    // idle now; `woken`: the loop ran it for an event that came in before it was due, not
+    // because its time had come (a timer that wakes a little early, as whole milliseconds
+    // do, still keeps the cadence).
+    void Ran(double began, bool idle, bool woken);
     // A frame began at `now` after the loop stood still (a hidden window): the cadence starts
     // again from it.
     void Restart(double now);

@@ -11,21 +11,25 @@ namespace {
 constexpr double PERIOD = 1.0 / 60.0;
 
 // A loop that runs a frame whenever one is due, with events coming in at the given moments:
-// the moments its frames begin.
-std::vector<double> FramesBegun(const std::vector<double>& events, double until, bool idle) {
+// the moments its frames begin. Its timer wakes it `early` before the frame is due, as a
+// timeout in whole milliseconds does.
+std::vector<double> FramesBegun(const std::vector<double>& events, double until, bool idle,
+                                double early = 0.0) {
     FramePacer pacer(PERIOD);
     std::vector<double> begun;
     double now = 0.0;
     std::size_t next = 0;
+    bool woken = false;
     while (now < until) {
         begun.push_back(now);
-        pacer.Ran(now, idle);
+        pacer.Ran(now, idle, woken);
         // Sleep until due, or until an event comes, then until it may run for it.
-        double due = pacer.Due();
+        double due = pacer.Due() - early;
         while (next < events.size() && events[next] <= now) {
             ++next;  // came in during the frame: already read by it
         }
-        if (next < events.size() && events[next] < due) {
+        woken = next < events.size() && events[next] < due;
+        if (woken) {
             due = std::max(events[next], pacer.DueWithInput());
         }
         now = due;
@@ -59,6 +63,9 @@ TEST(FramePacer, InputIsAnsweredByTheNextDisplayFrameAndNeverRaisesTheRate) {
     // Without events the loop keeps the display's cadence.
     EXPECT_EQ(FramesBegun({}, 1.0 - 1e-9, false).size(), 60u);
     EXPECT_EQ(FramesBegun({}, 1.0 - 1e-9, true).size(), 15u);  // the idle loop's 15 Hz
+    // A timer that wakes the loop up to a millisecond early is no event: the idle pace holds
+    // (it once fell back to the display's, 60 turns a second on an idle screen).
+    EXPECT_EQ(FramesBegun({}, 1.0 - 0.02, true, 0.0009).size(), 15u);
 }
 
 }  // namespace
