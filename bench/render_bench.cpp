@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "app/data_files.h"
@@ -45,7 +46,14 @@ struct Rendered {
             state.SkipWithError(why.str().c_str());
             return;
         }
-        renderer = std::make_unique<GlRenderer>(std::make_unique<SdlTextRasteriser>());
+        // As the window draws: multisampled on a GPU, straight on a software rasteriser
+        // (TELVANOR_SAMPLES=N measures N samples a pixel).
+        const std::optional<int> samples = SamplesFor(false, why);
+        if (!samples) {
+            state.SkipWithError(why.str().c_str());
+            return;
+        }
+        renderer = std::make_unique<GlRenderer>(std::make_unique<SdlTextRasteriser>(), *samples);
         SimOptions options;
         options.floors = ShippedFloorLayouts();
         options.now = 1709294400;
@@ -96,6 +104,7 @@ struct Rendered {
             TimedFrame(state);
         }
         state.counters["fps"] = seconds > 0.0 ? static_cast<double>(frames) / seconds : 0.0;
+        state.counters["samples"] = renderer->Samples();
         state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -130,9 +131,9 @@ class Game {
     // The window's content may be lost (shown again, uncovered, resized): draw the next frame.
     void Redraw() { host_.Redraw(); }
 
-    void MakeRenderer() {
+    void MakeRenderer(int samples) {
         renderer_ = std::make_unique<GlRenderer>(
-            std::make_unique<TranslatedText>(std::make_unique<SdlTextRasteriser>()));
+            std::make_unique<TranslatedText>(std::make_unique<SdlTextRasteriser>()), samples);
     }
     SdlInput& GetInput() { return input_; }
     SdlDevice& GetDevice() { return device_; }
@@ -228,9 +229,13 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
         err << "telvanor: cannot open the progress file: " << EchoMessage(e.what()) << '\n';
         return 1;
     }
+    const std::optional<int> samples = SamplesFor(false, err);
+    if (!samples) {
+        return 1;
+    }
     Game game(options, *services, err, VerboseLog(options));
     try {
-        game.MakeRenderer();
+        game.MakeRenderer(*samples);
     } catch (const std::exception& e) {
         err << "telvanor: " << EchoMessage(e.what()) << '\n';
         return 1;

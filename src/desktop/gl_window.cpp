@@ -1,10 +1,15 @@
 #include "desktop/gl_window.h"
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ostream>
 #include <string>
 #include <string_view>
+
+#include "platform/echo_text.h"
 
 namespace telvanor {
 
@@ -28,6 +33,36 @@ std::string DisplayName() {
         }
     }
     return "no DISPLAY or WAYLAND_DISPLAY";
+}
+
+std::optional<int> SamplesFor(bool still, std::ostream& err) {
+    constexpr int SMOOTH = 4;
+    constexpr int MOST = 16;
+    if (const char* asked = std::getenv("TELVANOR_SAMPLES"); asked != nullptr) {
+        const std::string_view text(asked);
+        if (text.empty() || text.size() > 2 ||
+            !std::all_of(text.begin(), text.end(),
+                         [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) ||
+            std::stoi(std::string(text)) > MOST) {
+            err << "telvanor: TELVANOR_SAMPLES is a number of samples a pixel from 0 to " << MOST
+                << ", not \"" << EchoText(text) << "\"\n";
+            return std::nullopt;
+        }
+        return std::stoi(std::string(text));
+    }
+    if (still) {
+        return SMOOTH;
+    }
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string renderer = name != nullptr ? name : "";
+    std::transform(renderer.begin(), renderer.end(), renderer.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* software : {"llvmpipe", "softpipe", "software rasterizer", "swiftshader"}) {
+        if (renderer.find(software) != std::string::npos) {
+            return 0;
+        }
+    }
+    return SMOOTH;
 }
 
 void UseHeadlessDrivers() {

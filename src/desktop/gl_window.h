@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 namespace telvanor {
@@ -32,6 +33,14 @@ bool OpenWindow(Window& out, int width, int height, bool headless, std::ostream&
 // A window on a display is never smaller than this either way (a headless one is the size
 // asked for).
 inline constexpr int MIN_WINDOW_PIXELS = 320;
+
+// The samples a pixel the game's picture is drawn with in the current context (GlRenderer's
+// `samples`), for smooth edges: 4, but none in a window on a software rasteriser (llvmpipe,
+// softpipe, SwiftShader), which would draw a third as many frames; a `still` picture (taken
+// headless, not against the clock) gets 4 everywhere. TELVANOR_SAMPLES=N in the environment
+// asks for N (0 for none, at most 16) instead. Nothing after saying why on `err` when
+// TELVANOR_SAMPLES is not such a number.
+std::optional<int> SamplesFor(bool still, std::ostream& err);
 
 // The display the window goes to, as its variable says ("DISPLAY=:0"), for messages.
 std::string DisplayName();

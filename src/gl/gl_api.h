@@ -12,15 +12,20 @@
 
 namespace telvanor {
 
+// Whether the current context is desktop OpenGL (not OpenGL ES or WebGL).
+inline bool DesktopGl() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    return epoxy_is_desktop_gl();
+#endif
+}
+
 // The version line (and default precisions) the shaders are compiled with in the current
 // context: GLSL ES 3.00 in the browser and in an OpenGL ES context on the desktop (a phone's
 // driver), GLSL 3.30 core in a desktop OpenGL context.
 inline const char* GlslVersion() {
-#ifdef __EMSCRIPTEN__
-    return render::shaders::ES_VERSION;
-#else
-    return epoxy_is_desktop_gl() ? render::shaders::DESKTOP_VERSION : render::shaders::ES_VERSION;
-#endif
+    return DesktopGl() ? render::shaders::DESKTOP_VERSION : render::shaders::ES_VERSION;
 }
 
 }  // namespace telvanor

@@ -74,6 +74,39 @@ std::vector<float> CubeVertices() {
     return out;
 }
 
+// The colour format of the current framebuffer (the window's) as a renderbuffer's, which a
+// multisampled framebuffer resolved into it must have (OpenGL ES requires it); 0 for one it
+// cannot tell or has no such format for.
+GLenum WindowColourFormat() {
+#ifdef __EMSCRIPTEN__
+    const GLenum buffer = GL_BACK;
+#else
+    const GLenum buffer = DesktopGl() ? GL_BACK_LEFT : GL_BACK;
+#endif
+    std::array<GLint, 4> bits{};
+    const std::array<GLenum, 4> sizes = {
+        GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+        GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE};
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, buffer, sizes[i], &bits[i]);
+    }
+    if (glGetError() != GL_NO_ERROR) {
+        return 0;
+    }
+    struct Known {
+        std::array<GLint, 4> bits;
+        GLenum format;
+    };
+    for (const Known& known : {Known{{8, 8, 8, 8}, GL_RGBA8}, Known{{8, 8, 8, 0}, GL_RGB8},
+                               Known{{5, 6, 5, 0}, GL_RGB565}, Known{{4, 4, 4, 4}, GL_RGBA4},
+                               Known{{5, 5, 5, 1}, GL_RGB5_A1}}) {
+        if (known.bits == bits) {
+            return known.format;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::optional<FittedText> RasteriseToFit(TextRasteriser& text, const std::string& label,
@@ -98,7 +131,15 @@ std::optional<FittedText> RasteriseToFit(TextRasteriser& text, const std::string
     return FittedText{std::move(*pixels), pixelSize};
 }
 
-GlRenderer::GlRenderer(std::unique_ptr<TextRasteriser> text) : text_(std::move(text)) {
+GlRenderer::GlRenderer(std::unique_ptr<TextRasteriser> text, int samples) : text_(std::move(text)) {
+    if (samples > 1) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        sampledFormat_ = WindowColourFormat();
+        samples_ = sampledFormat_ != 0 && most > 1 ? std::min(samples, static_cast<int>(most)) : 0;
+    }
     for (std::size_t look = 0; look < meshPrograms_.size(); ++look) {
         MeshProgram& mesh = meshPrograms_[look];
         mesh.program = Link(render::shaders::MESH_VERTEX, render::shaders::MESH_FRAGMENT, "LOOK",
@@ -197,6 +238,7 @@ void GlRenderer::BakeWindows() {
 }
 
 GlRenderer::~GlRenderer() {
+    ForgetSampled();
     for (auto& [key, text] : texts_) {
         glDeleteTextures(1, &text.texture);
     }
@@ -217,6 +259,88 @@ GlRenderer::~GlRenderer() {
 
 void GlRenderer::Draw(const render::Frame& frame) {
     ++frame_;
+    const bool sampled = samples_ > 0 && BindSampled(frame.drawableWidth, frame.drawableHeight);
+    Paint(frame);
+    if (sampled && !Resolve(frame.drawableWidth, frame.drawableHeight)) {
+        // The driver refuses to resolve into the window: drawn straight from now on.
+        Paint(frame);
+    }
+    glBindVertexArray(0);
+    ForgetUnusedTexts();
+}
+
+// The multisampled framebuffer of this size bound to draw into, made when there is none of
+// it; false (and no more multisampling) when the driver cannot make it.
+bool GlRenderer::BindSampled(int width, int height) {
+    if (sampled_ != 0 && width == sampledWidth_ && height == sampledHeight_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, sampled_);
+        return true;
+    }
+    ForgetSampled();
+    glGenFramebuffers(1, &sampled_);
+    glBindFramebuffer(GL_FRAMEBUFFER, sampled_);
+    glGenRenderbuffers(static_cast<GLsizei>(sampledBuffers_.size()), sampledBuffers_.data());
+    const std::array<std::pair<GLenum, GLenum>, 2> buffers = {
+        std::pair{sampledFormat_, GL_COLOR_ATTACHMENT0},
+        std::pair{GLenum{GL_DEPTH_COMPONENT24}, GLenum{GL_DEPTH_ATTACHMENT}}};
+    for (std::size_t i = 0; i < buffers.size(); ++i) {
+        glBindRenderbuffer(GL_RENDERBUFFER, sampledBuffers_[i]);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, buffers[i].first, width,
+                                         height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, buffers[i].second, GL_RENDERBUFFER,
+                                  sampledBuffers_[i]);
+    }
+    GLint got = 0;
+    glBindRenderbuffer(GL_RENDERBUFFER, sampledBuffers_[0]);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &got);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE || got < 2) {
+        ForgetSampled();
+        samples_ = 0;
+        return false;
+    }
+    samples_ = got;
+    sampledWidth_ = width;
+    sampledHeight_ = height;
+    return true;
+}
+
+// The multisampled frame resolved into the window's framebuffer, which is bound afterwards;
+// false (and no more multisampling) when the driver refuses.
+bool GlRenderer::Resolve(int width, int height) {
+    if (checkResolve_) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sampled_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (checkResolve_) {
+        checkResolve_ = false;
+        if (glGetError() != GL_NO_ERROR) {
+            ForgetSampled();
+            samples_ = 0;
+            return false;
+        }
+    }
+    return true;
+}
+
+void GlRenderer::ForgetSampled() {
+    if (sampled_ != 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &sampled_);
+        glDeleteRenderbuffers(static_cast<GLsizei>(sampledBuffers_.size()), sampledBuffers_.data());
+    }
+    sampled_ = 0;
+    sampledBuffers_ = {};
+    sampledWidth_ = 0;
+    sampledHeight_ = 0;
+}
+
+void GlRenderer::Paint(const render::Frame& frame) {
     // The sky and the scene fill the whole drawable area, the scene seen wider (or taller)
     // than the 9:16 view with the same vertical field of view.
     glDisable(GL_SCISSOR_TEST);
@@ -248,8 +372,6 @@ void GlRenderer::Draw(const render::Frame& frame) {
     if (frame.hasCanvas) {
         DrawCanvas(frame);
     }
-    glBindVertexArray(0);
-    ForgetUnusedTexts();
 }
 
 // The instance attributes read the buffer's boxes from the `first`.

@@ -28,13 +28,19 @@ namespace telvanor {
 class GlRenderer {
   public:
     // Needs a current OpenGL 3.3 core or OpenGL ES 3 context; throws std::runtime_error when
-    // the shaders cannot be made.
-    explicit GlRenderer(std::unique_ptr<TextRasteriser> text);
+    // the shaders cannot be made. With `samples` above 1 each frame is drawn multisampled (for
+    // smooth edges) into the renderer's own framebuffer and resolved into the current one at
+    // the end of Draw; the driver may give fewer samples (at most its most), or none where it
+    // refuses: then frames are drawn straight, as with 0 or 1.
+    explicit GlRenderer(std::unique_ptr<TextRasteriser> text, int samples = 0);
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
     ~GlRenderer();
 
     void Draw(const render::Frame& frame);
+    // The samples a pixel the frames are drawn with, 0 for drawn straight (after the first
+    // Draw: the driver's answer).
+    int Samples() const { return samples_; }
 
   private:
     struct TextTexture {
@@ -59,6 +65,10 @@ class GlRenderer {
     // The text, its pixel size and the room it fits in (whole pixels, 0 for any).
     using TextKey = std::tuple<std::string, int, int, int>;
 
+    void Paint(const render::Frame& frame);
+    bool BindSampled(int width, int height);
+    bool Resolve(int width, int height);
+    void ForgetSampled();
     void PointInstancesAt(std::size_t first);
     void DrawBoxes(const render::Frame& frame);
     void DrawSky(const render::Frame& frame);
@@ -97,6 +107,16 @@ class GlRenderer {
     GLuint instanceVbo_ = 0;
     GLuint quadVao_ = 0;
     GLuint quadVbo_ = 0;
+    // The multisampled framebuffer frames are drawn into (0 while none is made), its colour
+    // and depth buffers, their size and the colour's format (the window's, which the resolve
+    // needs on OpenGL ES); `checkResolve_` until a resolve into the window was seen to work.
+    int samples_ = 0;
+    GLuint sampled_ = 0;
+    std::array<GLuint, 2> sampledBuffers_{};
+    int sampledWidth_ = 0;
+    int sampledHeight_ = 0;
+    GLenum sampledFormat_ = 0;
+    bool checkResolve_ = true;
     std::unique_ptr<TextRasteriser> text_;
     std::map<TextKey, TextTexture> texts_;
     int frame_ = 0;
