@@ -149,10 +149,6 @@ BatchResult SendOneBatch(AnalyticsOutbox& outbox, const SenderOptions& options,
     return result;
 }
 
-std::chrono::milliseconds RetryDelay(const SenderOptions& options, int failures, double unit) {
-    return RetryWait(options.firstRetry, options.longestRetry, failures, unit);
-}
-
 AnalyticsSender::AnalyticsSender(AnalyticsOutbox& outbox, SenderOptions options)
     : outbox_(outbox),
       options_(std::move(options)),
@@ -232,9 +228,7 @@ void AnalyticsSender::Run() {
             result.problem = error.what();
         }
         if (result.events > 0 && (result.accepted || result.rejected || result.tooLarge)) {
-            if (result.accepted) {
-                ++accepted_;
-            } else {
+            if (!result.accepted) {
                 ++failed_;
             }
             if (result.tooLarge) {
@@ -290,8 +284,9 @@ void AnalyticsSender::SendBeforeClosing() {
             return;
         }
         if (result.accepted) {
-            ++accepted_;
-        } else if (result.tooLarge) {
+            continue;
+        }
+        if (result.tooLarge) {
             batchSize_ = std::max<std::size_t>(batchSize_ / 2, 1);
         } else if (!result.rejected) {
             ++failed_;

@@ -51,11 +51,6 @@ struct BatchResult {
 BatchResult SendOneBatch(AnalyticsOutbox& outbox, const SenderOptions& options,
                          const std::atomic<bool>* abandon = nullptr, std::size_t batchSize = 0);
 
-// The wait before the n-th retry in a row (n from 1): firstRetry doubled for each failure
-// before it, up to longestRetry, then a random part of its second half taken away so that
-// many games do not retry in step. `unit` in [0, 1) picks that part.
-std::chrono::milliseconds RetryDelay(const SenderOptions& options, int failures, double unit);
-
 // The game's background sender: one thread that delivers the outbox batch by batch while the
 // game runs, waiting with backoff after a failure (longer when the collector's Retry-After
 // says so, up to longestRetry), halving its batches for the run after a 413. It never holds up
@@ -75,7 +70,6 @@ class AnalyticsSender {
     void Wake();
     void Close(std::chrono::milliseconds closeWait = std::chrono::milliseconds(2000));
 
-    std::int64_t BatchesAccepted() const { return accepted_.load(); }
     std::int64_t BatchesFailed() const { return failed_.load(); }
 
   private:
@@ -97,7 +91,6 @@ class AnalyticsSender {
     std::chrono::steady_clock::time_point lastRequest_{};
     std::size_t batchSize_;
     std::atomic<bool> abandon_{false};
-    std::atomic<std::int64_t> accepted_{0};
     std::atomic<std::int64_t> failed_{0};
     std::mt19937 random_;
     std::thread thread_;

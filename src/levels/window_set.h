@@ -28,14 +28,6 @@ struct WindowSet {
         }
         return count;
     }
-    bool Intersects(const WindowSet& other) const {
-        for (std::size_t i = 0; i < WORDS; ++i) {
-            if (words[i] & other.words[i]) {
-                return true;
-            }
-        }
-        return false;
-    }
     WindowSet& operator|=(const WindowSet& other) {
         for (std::size_t i = 0; i < WORDS; ++i) {
             words[i] |= other.words[i];

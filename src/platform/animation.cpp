@@ -1,7 +1,5 @@
 #include "platform/animation.h"
 
-#include <algorithm>
-
 #include "platform/runtime.h"
 
 namespace telvanor {
@@ -10,10 +8,6 @@ void AnimationPlayer::Play(const std::string& state) {
     current_ = state;
     startTime_ = GetRuntime().Clock().Time();
     history_.push_back(state);
-}
-
-bool AnimationPlayer::HasState(const std::string& state) const {
-    return std::find(states.begin(), states.end(), state) != states.end();
 }
 
 void ParticleSystem::Play() {

@@ -22,7 +22,6 @@ class AnimationPlayer final : public CopyableComponent<AnimationPlayer> {
     double StateStartTime() const { return startTime_; }
     // Every state played, in order, for tests and traces.
     const std::vector<std::string>& History() const { return history_; }
-    bool HasState(const std::string& state) const;
 
   private:
     std::string current_;

@@ -42,8 +42,6 @@ class RecordingDevice final : public Device {
     int Vibrations() const { return vibrations_; }
     // Every KeepScreenAwake request in order.
     const std::vector<bool>& KeepAwakeCalls() const { return keepAwakeCalls_; }
-    // Whether the last KeepScreenAwake request switched it on (off before any request).
-    bool ScreenKeptAwake() const { return !keepAwakeCalls_.empty() && keepAwakeCalls_.back(); }
     const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
 
   private:

@@ -19,7 +19,6 @@ class Material {
 
     const std::string& Name() const { return name_; }
     const glm::vec4& Color() const { return color_; }
-    void SetColor(const glm::vec4& color) { color_ = color; }
 
     void SetFloat(std::string_view property, float value);
     // The property's value, or 0 if it was never set.

@@ -49,12 +49,10 @@ class Runtime {
     SequenceScheduler& Sequences() { return sequences_; }
     TweenSystem& Tweens() { return tweens_; }
     ContactSystem& Contacts() { return contacts_; }
-    ButtonTaps& Taps() { return taps_; }
 
     // The device ports the game talks to; set by the frontend before the first frame.
     void SetPlatform(Platform& platform) { platform_ = &platform; }
     Platform& GetPlatform() const { return *platform_; }
-    bool HasPlatform() const { return platform_ != nullptr; }
 
     // Called by the scene as an object leaves it.
     void ForgetObject(GameObject& object);

@@ -48,8 +48,6 @@ class Transform {
     // A point given in this object's space, in world space.
     glm::vec3 TransformPoint(const glm::vec3& local) const;
 
-    GameObject& Owner() const { return *owner_; }
-
     // Which computation of the world matrix LocalToWorld returns now: the same number for as
     // long as the matrix is kept, so a system that depends on an object's world values
     // (contacts) can tell that they have not changed.

@@ -113,7 +113,6 @@ class SimSession {
     const std::map<int, FloorLayout>& Floors() const { return options_.floors; }
     const ServiceCallLog& ServiceCalls() const { return services_.log; }
     const TraceLog& Log() const { return log_; }
-    const SimTrace& Trace() const { return trace_; }
     const SimOptions& Options() const { return options_; }
     std::int64_t FramesRun() const { return framesRun_; }
     // Game time of the run: frames run x 1/fps.

@@ -51,7 +51,6 @@ class WebSender {
     // The page is going away.
     void PageHidden();
 
-    bool InFlight() const { return inFlight_; }
     int FailuresInARow() const { return failures_; }
     double NextAttempt() const { return nextAttempt_; }
     std::size_t BatchSize() const { return batchSize_; }

@@ -148,7 +148,7 @@ TEST(SenderRetries, BackOffExponentiallyWithJitterUpToTheLongest) {
     for (const Case& c : {Case{1, 0.0, 1000ms}, Case{2, 0.0, 2000ms}, Case{3, 0.0, 4000ms},
                           Case{3, 0.5, 3000ms}, Case{3, 0.999, 2002ms}, Case{7, 0.0, 60000ms},
                           Case{1000, 0.0, 60000ms}, Case{1000, 0.999, 30030ms}}) {
-        EXPECT_EQ(RetryDelay(options, c.failures, c.unit), c.delay)
+        EXPECT_EQ(RetryWait(options.firstRetry, options.longestRetry, c.failures, c.unit), c.delay)
             << c.failures << " failures, unit " << c.unit;
     }
 }
