@@ -27,7 +27,6 @@ class FramePacer {
     double Due() const { return due_; }
     // When it is due once an event has come in.
     double DueWithInput() const;
-    double Period() const { return period_; }
 
   private:
     double period_;
