@@ -146,6 +146,7 @@ GlRenderer::GlRenderer(std::unique_ptr<TextRasteriser> text, int samples) : text
                             static_cast<int>(look));
         mesh.viewProjection = glGetUniformLocation(mesh.program, "uViewProjection");
         mesh.window = glGetUniformLocation(mesh.program, "uWindow");
+        mesh.clean = glGetUniformLocation(mesh.program, "uClean");
     }
     for (std::size_t shape = 0; shape < uiPrograms_.size(); ++shape) {
         UiProgram& ui = uiPrograms_[shape];
@@ -392,15 +393,38 @@ void GlRenderer::PointInstancesAt(std::size_t first) {
     perBox(10, 2, offsetof(BoxInstance, shine));
 }
 
+namespace {
+
+// The draw call a box belongs to: the windows' looks first (a wiping window's by the dirt it
+// loses), then the plain surfaces, then the shadows, blended over all of them.
+constexpr int PLAIN_GROUP = static_cast<int>(render::Surface::Wiping) + render::DIRT_LOOKS;
+constexpr int SHADOW_GROUP = PLAIN_GROUP + 1;
+
+int GroupOf(const render::Box& box) {
+    switch (box.surface) {
+        case render::Surface::Plain:
+            return PLAIN_GROUP;
+        case render::Surface::Shadow:
+            return SHADOW_GROUP;
+        case render::Surface::Wiping:
+            return static_cast<int>(render::Surface::Wiping) +
+                   std::clamp(
+                       static_cast<int>(box.wipedOf) - static_cast<int>(render::Surface::Dirt1), 0,
+                       render::DIRT_LOOKS - 1);
+        default:
+            return static_cast<int>(box.surface);
+    }
+}
+
+}  // namespace
+
 void GlRenderer::DrawBoxes(const render::Frame& frame) {
     // One draw call for each surface, the windows' first; each nearest first, so that what is
     // hidden behind is rejected by the depth test before it is shaded.
     order_.clear();
     for (std::size_t i = 0; i < frame.boxes.size(); ++i) {
         const render::Box& box = frame.boxes[i];
-        const int group = box.surface == render::Surface::Plain
-                              ? static_cast<int>(meshPrograms_.size())
-                              : static_cast<int>(box.surface);
+        const int group = GroupOf(box);
         const glm::vec4 centre = frame.viewProjection * box.model[3];
         order_.push_back({group, centre.w, static_cast<std::uint32_t>(i)});
     }
@@ -418,7 +442,8 @@ void GlRenderer::DrawBoxes(const render::Frame& frame) {
         out.model = box.model;
         out.normal = glm::transpose(glm::inverse(glm::mat3(box.model)));
         out.color = box.color;
-        out.shine = {box.shine, box.shineWidth};
+        out.shine = box.surface == render::Surface::Wiping ? glm::vec2(box.wiped, box.wipeAngle)
+                                                           : glm::vec2(box.shine, box.shineWidth);
     }
 
     glEnable(GL_DEPTH_TEST);
@@ -436,23 +461,41 @@ void GlRenderer::DrawBoxes(const render::Frame& frame) {
         while (end < order_.size() && order_[end].group == order_[first].group) {
             ++end;
         }
-        const render::Surface surface = frame.boxes[order_[first].index].surface;
+        const render::Box& leader = frame.boxes[order_[first].index];
+        const render::Surface surface = leader.surface;
         const MeshProgram& mesh = meshPrograms_[static_cast<std::size_t>(surface)];
         glUseProgram(mesh.program);
         glUniformMatrix4fv(mesh.viewProjection, 1, GL_FALSE,
                            glm::value_ptr(frame.wideViewProjection));
         if (mesh.window >= 0) {
+            // A wiping window shows the dirt it loses over its clean look.
+            const int look =
+                static_cast<int>(surface == render::Surface::Wiping ? leader.wipedOf : surface) -
+                static_cast<int>(render::Surface::Clean);
             glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D,
-                          windowTextures_[static_cast<std::size_t>(surface) -
-                                          static_cast<std::size_t>(render::Surface::Clean)]);
+            glBindTexture(
+                GL_TEXTURE_2D,
+                windowTextures_[static_cast<std::size_t>(std::clamp(look, 0, render::DIRT_LOOKS))]);
             glUniform1i(mesh.window, 1);
+            if (mesh.clean >= 0) {
+                glActiveTexture(GL_TEXTURE2);
+                glBindTexture(GL_TEXTURE_2D, windowTextures_[0]);
+                glUniform1i(mesh.clean, 2);
+            }
             glActiveTexture(GL_TEXTURE0);
+        }
+        if (order_[first].group == SHADOW_GROUP) {
+            // Shadows darken what is drawn and hide behind what stands in front of them.
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
         }
         PointInstancesAt(first);
         glDrawArraysInstanced(GL_TRIANGLES, 0, 36, static_cast<GLsizei>(end - first));
         first = end;
     }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
 }
 

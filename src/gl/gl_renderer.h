@@ -83,12 +83,13 @@ class GlRenderer {
         GLuint program = 0;
         GLint viewProjection = -1;
         GLint window = -1;
+        GLint clean = -1;  // the wiping window's clean look
     };
     struct UiProgram {
         GLuint program = 0;
         GLint centre, half, color, radius, fill, pixel, texture, screen;
     };
-    std::array<MeshProgram, 2 + render::DIRT_LOOKS> meshPrograms_{};
+    std::array<MeshProgram, render::MESH_LOOKS> meshPrograms_{};
     std::array<UiProgram, static_cast<std::size_t>(render::Shape::Star) + 1> uiPrograms_{};
     struct SkyProgram {
         GLuint program = 0;

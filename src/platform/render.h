@@ -40,12 +40,19 @@ class MeshRenderer final : public CopyableComponent<MeshRenderer> {
     std::string mesh = "cube";  // which shape the frontend draws
     bool visible = true;
 
-    // Uses a shared material (and drops any own copy).
+    // Uses a shared material (and drops any own copy). The shared material shown until then
+    // is kept as the one before, when it differs.
     void SetMaterial(std::shared_ptr<Material> material) {
+        if (material != shared_) {
+            before_ = std::move(shared_);
+        }
         shared_ = std::move(material);
         own_.reset();
     }
     const std::shared_ptr<Material>& SharedMaterial() const { return shared_; }
+    // The shared material shown before the last change of it (null before any), which the
+    // looks draw a change from (a window's dirt wiped off as it turns clean).
+    const Material* MaterialBefore() const { return before_.get(); }
     // This renderer's own copy of its material, made on first use.
     Material& OwnMaterial();
     bool HasOwnMaterial() const { return own_ != nullptr; }
@@ -58,11 +65,13 @@ class MeshRenderer final : public CopyableComponent<MeshRenderer> {
           mesh(other.mesh),
           visible(other.visible),
           shared_(other.shared_),
-          own_(other.own_ ? std::make_shared<Material>(*other.own_) : nullptr) {}
+          own_(other.own_ ? std::make_shared<Material>(*other.own_) : nullptr),
+          before_(other.before_) {}
 
   private:
     std::shared_ptr<Material> shared_;
     std::shared_ptr<Material> own_;
+    std::shared_ptr<Material> before_;
 };
 
 // The view the frontend draws the scene from: its object's transform, a perspective

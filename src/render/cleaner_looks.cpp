@@ -57,6 +57,33 @@ constexpr float ROPE_ABOVE_VIEWS = 1.0f;
 // over the hand (in the figure's units), then in to the hand nearer the glass.
 constexpr float ROPE_KNEE = 0.5f;
 
+// A refused move: the body's reaction to it (a squash and tilt sideways, a stretch up, a
+// squash down, each out and back in the time the rules give it) also carries him this far
+// towards the wall at its height (in the figure's units), and back. The sweep's burst over
+// his own window tells of the move, for this long.
+constexpr float NUDGE_DISTANCE = 0.4f;
+constexpr double NUDGE_SECONDS = 0.5;
+// The reactions' greatest squash sideways and stretch or squash up and down, as shares of the
+// body's resting scale (its z, which no reaction changes).
+constexpr float SIDEWAYS_SQUASH = 0.2f;
+constexpr float UPRIGHT_STRETCH = 0.1f;
+// Bursts are placed on their window's centre; a figure at rest hangs exactly below it.
+constexpr float AT_REST = 2e-3f;
+// A burst next to his window this soon before his own belongs to a sweep that ended there.
+constexpr double SWEEP_STEP_SECONDS = 0.09;
+
+// His shadow on the facade: soft rounded oblongs of his body (boots to hat) and of his bucket,
+// in the figure's units (centre, size), dark and warm.
+constexpr glm::vec2 BODY_SHADOW_CENTRE{0.0f, 0.12f};
+constexpr glm::vec2 BODY_SHADOW_SIZE{1.0f, 2.4f};
+constexpr glm::vec2 BUCKET_SHADOW_CENTRE{0.45f, -0.35f};
+constexpr glm::vec2 BUCKET_SHADOW_SIZE{0.5f, 0.5f};
+constexpr glm::vec4 SHADOW_COLOR{0.20f, 0.08f, 0.14f, 0.5f};
+// The shadow falls on a plane just in front of his window's face, cast as if he stood at most
+// this far off it (in the figure's units), so that it stays a contact shadow.
+constexpr float SHADOW_IN_FRONT = 0.02f;
+constexpr float SHADOW_MAX_DEPTH = 0.22f;
+
 }  // namespace
 
 bool SceneLooks::RoofAt(float x, Roof& roof) const {
@@ -276,6 +303,9 @@ glm::vec3 SceneLooks::AddCleaner(const GameObject& object, const glm::mat4& mode
         drawnAt =
             OnSightLine({drawnAt.x, drawnAt.y, pane->centre.z}, origin.z + FIGURE_TOWARDS_GLASS);
     }
+    if (pane != nullptr) {
+        drawnAt += glm::vec3(RefusalNudge(object, *pane, origin, time) * size, 0.0f);
+    }
     const glm::mat4 placed = glm::translate(glm::mat4(1.0f), drawnAt) *
                              glm::scale(glm::mat4(1.0f), glm::vec3(size)) *
                              glm::translate(glm::mat4(1.0f), -origin) * model;
@@ -286,6 +316,9 @@ glm::vec3 SceneLooks::AddCleaner(const GameObject& object, const glm::mat4& mode
     }
 
     const glm::mat4 base = glm::translate(placed, glm::vec3(0.0f, lift, 0.0f));
+    if (pane != nullptr) {
+        AddFigureShadow(base, *pane, size);
+    }
     // His figure as he waits for a swipe is the screen's idle motion: a backend may draw it at
     // the idle pace, as the fans.
     auto part = [&](const glm::mat4& frame, glm::vec3 at, glm::vec3 extent, glm::vec4 color) {
@@ -317,6 +350,65 @@ glm::vec3 SceneLooks::AddCleaner(const GameObject& object, const glm::mat4& mode
         }
     }
     return ropeHand;
+}
+
+glm::vec2 SceneLooks::RefusalNudge(const GameObject& figure, const Pane& pane, glm::vec3 origin,
+                                   double time) const {
+    // A refused move sweeps only his own window, already clean: a burst of no sparkles there,
+    // with no sweep leading up to it, while he hangs at rest below it.
+    const Burst* burst = BurstAt(pane, false);
+    if (burst == nullptr || time - burst->start < 0.0 || time - burst->start > NUDGE_SECONDS ||
+        std::abs(origin.x - pane.centre.x) > AT_REST ||
+        std::abs(origin.y + HANG_BELOW_WINDOW - pane.centre.y) > AT_REST) {
+        return glm::vec2(0.0f);
+    }
+    for (const Burst& other : bursts_) {
+        const bool elsewhere = std::abs(other.at.x - burst->at.x) > AT_REST ||
+                               std::abs(other.at.y - burst->at.y) > AT_REST;
+        const double gap = burst->start - other.start;
+        if (elsewhere && gap >= 0.0 && gap <= SWEEP_STEP_SECONDS) {
+            return glm::vec2(0.0f);
+        }
+    }
+    // The way and the moment from the body's reaction (the figure's parent, or the figure).
+    const GameObject* body = figure.Parent() != nullptr ? figure.Parent() : &figure;
+    const glm::vec3 scale = body->GetTransform().LocalScale();
+    if (scale.z <= 0.0f) {
+        return glm::vec2(0.0f);
+    }
+    const float sideways =
+        std::clamp((scale.z - scale.x) / (scale.z * SIDEWAYS_SQUASH), 0.0f, 1.0f);
+    const float upright =
+        std::clamp((scale.y - scale.z) / (scale.z * UPRIGHT_STRETCH), -1.0f, 1.0f);
+    if (sideways >= std::abs(upright)) {
+        // Tilted about z one way sliding left (a positive angle), the other way sliding right.
+        float tilt = std::fmod(body->GetTransform().LocalEulerAngles().z, 360.0f);
+        tilt = tilt > 180.0f ? tilt - 360.0f : (tilt < -180.0f ? tilt + 360.0f : tilt);
+        return {tilt > 0.0f ? -sideways * NUDGE_DISTANCE : sideways * NUDGE_DISTANCE, 0.0f};
+    }
+    return {0.0f, upright * NUDGE_DISTANCE};
+}
+
+void SceneLooks::AddFigureShadow(const glm::mat4& base, const Pane& pane, float size) {
+    // Each oval is laid on a plane just in front of his window, moved from under him away
+    // from the sun by as far as he stands off that plane.
+    const float plane = pane.front - SHADOW_IN_FRONT;
+    const glm::vec3 sun = glm::normalize(SUN_TOWARDS);
+    auto oval = [&](glm::vec2 centre, glm::vec2 extent) {
+        const glm::vec3 at(base * glm::vec4(centre, 0.0f, 1.0f));
+        const float depth = std::clamp(plane - at.z, 0.0f, SHADOW_MAX_DEPTH * size);
+        const glm::vec2 cast = glm::vec2(sun) * (depth / -sun.z) * -1.0f;
+        glm::mat4 model(1.0f);
+        model[0] = glm::vec4(glm::vec2(base[0]) * extent.x, 0.0f, 0.0f);
+        model[1] = glm::vec4(glm::vec2(base[1]) * extent.y, 0.0f, 0.0f);
+        model[2] = glm::vec4(0.0f, 0.0f, SHADOW_IN_FRONT * 0.5f, 0.0f);
+        model[3] = glm::vec4(glm::vec2(at) + cast, plane, 1.0f);
+        Box shadow{model, SHADOW_COLOR, Surface::Shadow};
+        shadow.ambient = true;
+        frame_.boxes.push_back(shadow);
+    };
+    oval(BODY_SHADOW_CENTRE, BODY_SHADOW_SIZE);
+    oval(BUCKET_SHADOW_CENTRE, BUCKET_SHADOW_SIZE);
 }
 
 }  // namespace telvanor::render

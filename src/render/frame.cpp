@@ -60,6 +60,9 @@ std::uint64_t Fingerprint(const Frame& frame, bool ambient) {
         digest.Add(box.surface);
         digest.Add(box.shine);
         digest.Add(box.shineWidth);
+        digest.Add(box.wipedOf);
+        digest.Add(box.wiped);
+        digest.Add(box.wipeAngle);
     }
     for (const CanvasItem& item : frame.canvas) {
         if (item.ambient != ambient) {

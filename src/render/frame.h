@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <string>
 #include <vector>
@@ -29,8 +30,21 @@ enum class Surface : int {
     Plain = 0,
     Clean = 1,  // bright glass with the shine band
     Dirt1 = 2,  // Dirt1 + k is the (k+1)-th of the seven dirt looks
+    // A window being wiped clean of the dirt look `Box::wipedOf`: the clean glass shows
+    // behind the squeegee's edge, which has come `Box::wiped` of the way across in the
+    // direction `Box::wipeAngle`, the dirt still ahead of it.
+    Wiping = 9,
+    // A soft shadow cast on the facade, drawn over what is already there (blended, after
+    // every other box): the box's front face holds it, darkest at its middle.
+    Shadow = 10,
 };
 inline constexpr int DIRT_LOOKS = 7;
+// The mesh shader's variants: one for each surface above.
+inline constexpr int MESH_LOOKS = 11;
+
+// The sun, as the mesh shader lights the boxes: the direction towards it in the world (x to
+// the right, y up, z into the facade), from the upper left and in front of the facades.
+inline constexpr glm::vec3 SUN_TOWARDS{-0.45f, 0.75f, -0.5f};
 
 // The unit cube centred on the origin, placed by `model`, in `color`. A window's clean look
 // shows a shine band at `shine` (0 to 1 along its diagonal, negative for none) `shineWidth`
@@ -41,6 +55,12 @@ struct Box {
     Surface surface = Surface::Plain;
     float shine = -1.0f;
     float shineWidth = 0.0f;
+    // For Surface::Wiping: the dirt look being wiped off (Dirt1 to Dirt1 + 6), how far the
+    // wipe has come (0 to 1) and the direction it travels in across the window's face
+    // (radians from the right, counter-clockwise; 0 left to right, pi/2 upwards).
+    Surface wipedOf = Surface::Plain;
+    float wiped = 0.0f;
+    float wipeAngle = 0.0f;
     // Part of the scene's idle motion (a roof fan's blades, the cleaner's figure as he waits
     // for a swipe), which a backend may draw at a slower pace while nothing else changes.
     bool ambient = false;

@@ -30,24 +30,6 @@ constexpr glm::vec4 HORIZON{0.98f, 0.86f, 0.74f, 1.0f};
 // How far a tower is drawn on below its lowest floor (world units).
 constexpr float TOWER_FOOT = 400.0f;
 
-// Which surface a material's name asks for: the clean glass, one of the seven dirt looks, or
-// a plain one.
-Surface SurfaceOf(const Material* material) {
-    if (material == nullptr) {
-        return Surface::Plain;
-    }
-    const std::string& name = material->Name();
-    if (name == materials::WINDOW_CLEAN) {
-        return Surface::Clean;
-    }
-    const std::size_t digit = materials::WINDOW_DIRT.size();
-    if (name.size() == digit + 1 && name.starts_with(materials::WINDOW_DIRT) &&
-        name[digit] >= '1' && name[digit] < '1' + DIRT_LOOKS) {
-        return static_cast<Surface>(static_cast<int>(Surface::Dirt1) + (name[digit] - '1'));
-    }
-    return Surface::Plain;
-}
-
 // How a sprite is drawn: its colour, corner radius as a share of the shorter half side, shape
 // and a white symbol drawn on it (RoundedRect for none).
 struct SpriteLook {
@@ -188,6 +170,29 @@ glm::vec4 WallColor(float x, bool tower) {
 }
 
 }  // namespace
+
+// A window's box as the looks keep it: its centre, half its size and its face to the street.
+SceneLooks::Pane SceneLooks::PaneOf(const glm::mat4& model) {
+    return {glm::vec3(model[3]),
+            glm::vec2(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1]))) * 0.5f,
+            model[3].z - 0.5f * glm::length(glm::vec3(model[2]))};
+}
+
+Surface SurfaceOf(const Material* material) {
+    if (material == nullptr) {
+        return Surface::Plain;
+    }
+    const std::string& name = material->Name();
+    if (name == materials::WINDOW_CLEAN) {
+        return Surface::Clean;
+    }
+    const std::size_t digit = materials::WINDOW_DIRT.size();
+    if (name.size() == digit + 1 && name.starts_with(materials::WINDOW_DIRT) &&
+        name[digit] >= '1' && name[digit] < '1' + DIRT_LOOKS) {
+        return static_cast<Surface>(static_cast<int>(Surface::Dirt1) + (name[digit] - '1'));
+    }
+    return Surface::Plain;
+}
 
 // The colour a mesh is drawn in when it has no material of its own.
 glm::vec4 DefaultColor(std::string_view mesh) {
@@ -368,6 +373,7 @@ void SceneLooks::AddMeshes(Runtime& runtime) {
             Scene::ActiveDescendants(*root, drawn_, true);
         }
     }
+    FindBursts();
     const double time = runtime.Clock().Time();
     // The cleaner, the crane and the rope are drawn once the towers and windows around them
     // are known.
@@ -402,9 +408,7 @@ void SceneLooks::AddMeshes(Runtime& runtime) {
             }
         } else if (mesh == meshes::WINDOW && !BoxInView(model)) {
             // Out of view: only where it is, for the figure's size.
-            panes_.push_back({glm::vec3(model[3]), glm::vec2(glm::length(glm::vec3(model[0])),
-                                                             glm::length(glm::vec3(model[1]))) *
-                                                       0.5f});
+            panes_.push_back(PaneOf(model));
         } else if ((mesh == meshes::PROP || mesh == meshes::FACADE) && !BoxInView(model)) {
             continue;
         } else if (mesh == meshes::WINDOW) {
@@ -412,10 +416,12 @@ void SceneLooks::AddMeshes(Runtime& runtime) {
                                     ? material->GetFloat("_ShineLocation")
                                     : -1.0f;
             const float width = material != nullptr ? material->GetFloat("_ShineWidth") : 0.0f;
-            frame_.boxes.push_back({model, color, SurfaceOf(material), shine, width});
-            const Pane pane{glm::vec3(model[3]), glm::vec2(glm::length(glm::vec3(model[0])),
-                                                           glm::length(glm::vec3(model[1]))) *
-                                                     0.5f};
+            const Pane pane = PaneOf(model);
+            Box box{model, color, SurfaceOf(material), shine, width};
+            if (box.surface == Surface::Clean && !bursts_.empty()) {
+                WipeIfJustCleaned(*renderer, pane, time, box);
+            }
+            frame_.boxes.push_back(box);
             panes_.push_back(pane);
             // A sill under the window, catching the light.
             AddBox(glm::scale(
@@ -526,19 +532,26 @@ void SceneLooks::AddProp(const glm::mat4& model) {
     }
 }
 
-void SceneLooks::AddSparkles(double time) {
+void SceneLooks::FindBursts() {
+    bursts_.clear();
     for (const GameObject* object : drawn_) {
         const ParticleSystem* system = object->GetComponent<ParticleSystem>();
-        if (system == nullptr || !system->IsPlaying()) {
-            continue;
+        if (system != nullptr && system->IsPlaying()) {
+            bursts_.push_back({system, object->GetTransform().Position(), system->PlayStartTime()});
         }
+    }
+}
+
+void SceneLooks::AddSparkles(double time) {
+    for (const Burst& burst : bursts_) {
+        const ParticleSystem* system = burst.system;
         const float age = static_cast<float>(time - system->PlayStartTime());
         const float lifetime = std::max(system->lifetime, 0.01f);
         if (age < 0.0f || age > lifetime) {
             continue;
         }
         // Sparkles fly out in the facade's plane, slowing down, and shrink away.
-        const glm::vec3 origin = object->GetTransform().Position();
+        const glm::vec3 origin = burst.at;
         const float fade = 1.0f - age / lifetime;
         const float travel = age * (1.0f - 0.5f * age / lifetime);
         for (int i = 0; i < system->burstCount; ++i) {

@@ -12,6 +12,8 @@
 namespace telvanor {
 
 class GameObject;
+class MeshRenderer;
+class ParticleSystem;
 class Runtime;
 
 namespace render {
@@ -66,13 +68,39 @@ class SceneLooks {
         float y;      // the roof's height
         float front;  // the z of its face towards the street
     };
-    // The figure's window as the looks found it: its centre and half size in the world.
+    // The figure's window as the looks found it: its centre and half size in the world, and
+    // the z of its face towards the street.
     struct Pane {
         glm::vec3 centre;
         glm::vec2 half;
+        float front;
+    };
+    // A burst of the game's particles playing this frame: the sweep's at each window it
+    // passes (none in it over a window already clean), the contact's at the first window.
+    struct Burst {
+        const ParticleSystem* system;
+        glm::vec3 at;
+        double start;  // game time
     };
 
+    static Pane PaneOf(const glm::mat4& model);
     void AddMeshes(Runtime& runtime);
+    void FindBursts();
+    // The latest burst at the window of `pane` (of sparkles, or of none), or nullptr.
+    const Burst* BurstAt(const Pane& pane, bool sparkles) const;
+    // Whether a burst in a sweep of neighbours came just before `burst` (`before`) or just
+    // after it; if so, the step from it to `burst` in the facade's plane (or the other way).
+    bool NeighbourInSweep(const Pane& pane, const Burst& burst, bool before, glm::vec2& step) const;
+    // A window that has just turned clean is drawn being wiped: its clean look behind the
+    // squeegee's edge and the dirt it had ahead of it.
+    void WipeIfJustCleaned(const MeshRenderer& renderer, const Pane& pane, double time, Box& box);
+    // How far the figure on `pane` is drawn towards the wall that refused his move (world
+    // units in the facade's plane), or nothing.
+    glm::vec2 RefusalNudge(const GameObject& figure, const Pane& pane, glm::vec3 origin,
+                           double time) const;
+    // The soft shadow of the figure (placed by `base`, his size `size`) on the facade of his
+    // window, cast by the sun.
+    void AddFigureShadow(const glm::mat4& base, const Pane& pane, float size);
     void AddBox(const glm::mat4& model, const glm::vec4& color);
     // An obstacle of the facade drawn as a thing at the scene's prop box `model`.
     void AddProp(const glm::mat4& model);
@@ -125,6 +153,7 @@ class SceneLooks {
     std::vector<GameObject*> drawn_;   // the scene's objects in view last frame
     std::vector<Roof> roofs_;          // the towers in view last frame
     std::vector<Pane> panes_;          // the windows in view last frame
+    std::vector<Burst> bursts_;        // the bursts playing last frame
     std::vector<CleanerProbe> cleanerProbe_;
     const GameObject* focus_ = nullptr;
 };

@@ -16,8 +16,12 @@ inline constexpr const char* ES_VERSION =
 // Lit boxes, drawn many in one call: the cube's corners and normals per vertex, each box's
 // placement, normal matrix, colour and shine band per instance. Windows get their frame,
 // glass, dirt and shine band here. LOOK: 0 a plain surface, 1 the clean look, 2..8 the seven
-// dirt looks. The light falls on a face the same everywhere, so it is worked out per vertex;
-// what varies over a face (the glass, the dirt, the haze of distance) is cheap per fragment.
+// dirt looks, 9 a window being wiped clean (its dirt look's texture as uWindow, the clean
+// one as uClean, and in the shine's place how far the wipe has come and the angle it travels
+// at), 10 a soft shadow on the facade (blended: the box's colour, its alpha fading out from
+// the middle of its face). The light falls on a face the same everywhere, so it is worked
+// out per vertex (the sun is render::SUN_TOWARDS); what varies over a face (the glass, the
+// dirt, the haze of distance) is cheap per fragment.
 inline constexpr const char* MESH_VERTEX = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 aModel;
@@ -59,8 +63,11 @@ flat in float vUp;
 out vec4 fragColor;
 
 const vec3 HAZE = vec3(0.98, 0.86, 0.74);
-#if LOOK >= 1
+#if LOOK >= 1 && LOOK <= 9
 uniform sampler2D uWindow;
+#endif
+#if LOOK == 9
+uniform sampler2D uClean;
 #endif
 
 void main() {
@@ -68,11 +75,34 @@ void main() {
     // Walls: lit by the sun, a touch lighter up each face, hazier with distance.
     vec3 wall = vColor.rgb * vLit * (0.93 + 0.1 * vLocal.y);
     fragColor = vec4(mix(wall, HAZE, vHaze), vColor.a);
+#elif LOOK == 10
+    // A shadow: a rounded oblong, soft all round, darkest in the middle of the face, as hazy
+    // as what it falls on.
+    vec2 p = abs(vLocal.xy) * 2.0;
+    float d = mix(length(p), max(p.x, p.y), 0.6);
+    float shade = vColor.a * (1.0 - smoothstep(0.3, 1.0, d));
+    fragColor = vec4(mix(vColor.rgb, HAZE, vHaze), shade);
 #else
     // The window's face as its look was drawn once (WINDOW_FRAGMENT); every other window
     // shows it mirrored, so that neighbours' dirt differs.
     vec2 uv = vLocal.xy + 0.5;
-    vec3 color = texture(uWindow, vec2(vSeed < 0.5 ? uv.x : 1.0 - uv.x, uv.y)).rgb;
+    vec2 texel = vec2(vSeed < 0.5 ? uv.x : 1.0 - uv.x, uv.y);
+    vec3 color = texture(uWindow, texel).rgb;
+#if LOOK == 9
+    // The squeegee's wipe: its edge crosses the face in the direction of travel, clean glass
+    // behind it and the dirt still ahead; along the edge the dark rubber of the blade, and
+    // just behind it the glass wet and bright.
+    vec2 towards = vec2(cos(vShine.y), sin(vShine.y));
+    vec2 q = uv - 0.5;
+    float reach = 0.5 * (abs(towards.x) + abs(towards.y));  // from the middle to a corner
+    float along = (dot(q, towards) + reach) / (2.0 * reach);  // 0 where it starts, 1 at the end
+    float edge = vShine.x * 1.12 - 0.06;
+    color = mix(color, texture(uClean, texel).rgb, smoothstep(edge + 0.02, edge - 0.02, along));
+    float glass = step(max(abs(q.x), abs(q.y)), 0.41);
+    float behind = edge - along;
+    color = mix(color, vec3(1.0), glass * 0.55 * smoothstep(0.09, 0.0, behind) * step(0.012, behind));
+    color = mix(color, vec3(0.13, 0.13, 0.16), glass * step(abs(behind), 0.012));
+#endif
 #if LOOK == 1
     if (vShine.x >= 0.0) {
         float along = (uv.x + 1.0 - uv.y) * 0.5;
@@ -130,8 +160,8 @@ vec4 Dirt(vec2 g) {
 #if LOOK == 2
     // Grime: brown blotches, thicker towards the sill.
     float n = Noise(g * 3.2 + s) * 0.65 + Noise(g * 8.0 - s) * 0.35;
-    cover = max(smoothstep(0.3, 0.55, n + (0.5 - g.y) * 0.4) * 0.95, 0.3);
-    tint = vec3(0.46, 0.32, 0.18);
+    cover = max(smoothstep(0.3, 0.55, n + (0.5 - g.y) * 0.4) * 0.95, 0.4);
+    tint = vec3(0.36, 0.24, 0.13);
 #elif LOOK == 3
     // Rain streaks running down from the top.
     float lane = Noise(vec2(g.x * 11.0 + s, 0.5));
@@ -141,8 +171,8 @@ vec4 Dirt(vec2 g) {
 #elif LOOK == 4
     // Milky smudges of a hand, wiped in arcs.
     float arcs = abs(fract(length(g - vec2(0.2 + SEED * 0.6, -0.2)) * 3.0) - 0.5);
-    cover = 0.3 + smoothstep(0.3, 0.08, arcs) * (0.35 + 0.35 * Noise(g * 4.0 + s));
-    tint = vec3(0.90, 0.88, 0.84);
+    cover = 0.68 + smoothstep(0.3, 0.08, arcs) * (0.22 + 0.1 * Noise(g * 4.0 + s));
+    tint = vec3(0.95, 0.92, 0.84);
 #elif LOOK == 5
     // Bird droppings: white splats with a dark heart.
     float a = Splat(g, vec2(0.3 + SEED * 0.3, 0.62), 0.26, SEED);

@@ -1,14 +1,18 @@
 // The cleaner, the crane and its rope as the headless pictures show them: on every kind of
 // floor the figure's overalls cover the lower part of the window he hangs on and not the one
 // below; the crane stands on the roof and its rope runs from the jib down to his hand; beside
-// the 9:16 view of a wide window the scene goes on instead of black bars. The places come
-// from the `.cleaner` file the game writes beside each picture.
+// the 9:16 view of a wide window the scene goes on instead of black bars. And his moves,
+// moment by moment: a window his sweep turns clean is wiped clean along its width, not
+// switched at once; a move the rules refuse nudges him towards the wall and back within its
+// reaction; his shadow falls on the facade beside and below him. The places come from the
+// `.cleaner` and `.windows` files the game writes beside each picture.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,14 +21,11 @@
 
 namespace {
 
+using telvanor::test::Count;
+using telvanor::test::IsOveralls;
 using telvanor::test::Picture;
 using telvanor::test::ReadText;
 using telvanor::test::ShotTest;
-
-// The figure's blue overalls, lit (and nothing of the sky or of clean glass).
-bool IsOveralls(std::array<int, 3> c) {
-    return c[0] < 80 && c[1] < 130 && c[2] > 130 && c[2] > c[1] + 50;
-}
 
 // The rope's dark brown, lit or in shade (the dirt's browns are lighter, the soot grey).
 bool IsRope(std::array<int, 3> c) {
@@ -68,18 +69,6 @@ CleanerPlaces ReadPlaces(const std::filesystem::path& file) {
         }
     }
     return places;
-}
-
-// How many pixels of the rectangle (clipped to the picture) pass `test`.
-template <typename Test>
-int Count(const Picture& picture, int left, int top, int right, int bottom, Test test) {
-    int count = 0;
-    for (int y = std::max(top, 0); y <= std::min(bottom, picture.height - 1); ++y) {
-        for (int x = std::max(left, 0); x <= std::min(right, picture.width - 1); ++x) {
-            count += test(picture.At(x, y)) ? 1 : 0;
-        }
-    }
-    return count;
 }
 
 using CleanerPictureTest = ShotTest;
@@ -265,6 +254,158 @@ TEST_F(CleanerPictureTest, AWideWindowShowsTheSceneBesideTheView) {
                               [](std::array<int, 3> c) { return c[2] > 200 && c[2] > c[0] + 60; });
         EXPECT_GT(sky, 100);
     }
+}
+
+// A window's centre and half size in pixels.
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int halfX = 0;
+    int halfY = 0;
+};
+
+Rect WindowOf(const CleanerPlaces& places) {
+    return {places.windowX, places.windowY, places.halfX, places.halfY};
+}
+
+// Clean glass: a bright sky blue (dull dirty glass is greyer and darker, the dirt's whites
+// are as red as they are blue).
+bool IsCleanGlass(std::array<int, 3> c) {
+    return c[2] > 175 && c[2] > c[0] + 40;
+}
+
+// The look of the window whose centre the `.windows` file places nearest to `window`'s.
+std::string LookNear(const std::filesystem::path& file, const Rect& window) {
+    std::istringstream in(ReadText(file));
+    std::string nearest;
+    double best = 1e9;
+    double x = 0.0;
+    double y = 0.0;
+    std::string look;
+    while (in >> x >> y >> look) {
+        const double d = std::hypot(x - window.x, y - window.y);
+        if (d < best) {
+            best = d;
+            nearest = look;
+        }
+    }
+    return nearest;
+}
+
+// The mean place of the overalls' pixels around his window.
+std::array<double, 2> OverallsCentre(const Picture& shot, const Rect& at) {
+    double sx = 0.0;
+    double sy = 0.0;
+    int n = 0;
+    for (int y = std::max(at.y - 3 * at.halfY, 0); y < std::min(at.y + 3 * at.halfY, shot.height);
+         ++y) {
+        for (int x = std::max(at.x - 3 * at.halfX, 0);
+             x < std::min(at.x + 3 * at.halfX, shot.width); ++x) {
+            if (IsOveralls(shot.At(x, y))) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+        }
+    }
+    return n == 0 ? std::array<double, 2>{0.0, 0.0} : std::array<double, 2>{sx / n, sy / n};
+}
+
+class MotionPictureTest : public ShotTest {
+  protected:
+    // A picture of floor 1 at 540 x 960, `frames` frames after a swipe from his start window
+    // in the bottom-left corner (the swipe itself takes seven).
+    Picture AfterSwipe(const std::string& swipe, int frames) {
+        const std::filesystem::path script = dir / "moves.sim";
+        std::ofstream(script) << "wait 2\npress play\nwait 4\n"
+                              << (swipe.empty() ? "frames 7" : "swipe " + swipe) << "\nframes "
+                              << frames << '\n';
+        return Shoot({"--size", "540x960", "--floor", "1", "--script", script.string()});
+    }
+};
+
+// A swipe right sweeps the bottom row: the next window turns clean at once in the rules (its
+// look says so), and is drawn being wiped from its left edge to its right, then clean.
+TEST_F(MotionPictureTest, ASweptWindowIsWipedCleanInTheDirectionOfTravel) {
+    const Picture still = AfterSwipe("", 0);
+    const Rect start = WindowOf(ReadPlaces(dir / "shot.png.cleaner"));
+    ASSERT_GT(start.halfX, 10);
+    const int spacing = static_cast<int>(std::lround(start.halfX * 2 / 0.8));
+    const Rect next{start.x + spacing, start.y, start.halfX, start.halfY};
+    // Thirds of its glass, left and right, clear of the frame.
+    const int third = next.halfX * 2 / 3;
+    auto left = [&](const Picture& shot) {
+        return Count(shot, next.x - next.halfX + 4, next.y - next.halfY + 4,
+                     next.x - next.halfX + third, next.y + next.halfY - 4, IsCleanGlass);
+    };
+    auto right = [&](const Picture& shot) {
+        return Count(shot, next.x + next.halfX - third, next.y - next.halfY + 4,
+                     next.x + next.halfX - 4, next.y + next.halfY - 4, IsCleanGlass);
+    };
+    const int area = (third - 3) * (2 * next.halfY - 7);
+    ASSERT_LT(left(still) + right(still), area / 10) << "the next window is not dirty at first";
+
+    const Picture wiping = AfterSwipe("right", 7);
+    EXPECT_EQ(LookNear(dir / "shot.png.windows", next), "windowClean")
+        << "the rules have not turned it clean yet";
+    EXPECT_GT(left(wiping), area * 7 / 10) << "the wipe has not cleared the left of the glass";
+    EXPECT_LT(right(wiping), area / 10) << "the right of the glass is clean before the wipe";
+
+    const Picture done = AfterSwipe("right", 60);  // the sparkles gone too
+    EXPECT_GT(left(done), area * 7 / 10);
+    EXPECT_GT(right(done), area * 7 / 10) << "the wipe did not end clean";
+}
+
+// A swipe into the wall (left or down from the bottom-left corner) moves him nowhere, as the
+// rules say; within the body's reaction to it he is drawn nudged towards that wall, then back
+// where he hangs.
+TEST_F(MotionPictureTest, ARefusedMoveNudgesHimTowardsTheWallAndBack) {
+    struct Case {
+        const char* swipe;
+        int peak;  // frames after the swipe, at the height of the reaction
+        int dx;    // the way he is nudged: -1 left, +1 down the picture
+        int dy;
+    };
+    const Case cases[] = {{.swipe = "left", .peak = 17, .dx = -1, .dy = 0},
+                          {.swipe = "down", .peak = 7, .dx = 0, .dy = 1}};
+    const Picture still = AfterSwipe("", 0);
+    const Rect at = WindowOf(ReadPlaces(dir / "shot.png.cleaner"));
+    ASSERT_GT(at.halfX, 10);
+    const std::array<double, 2> rest = OverallsCentre(still, at);
+    ASSERT_GT(rest[0], 0.0) << "no overalls around his window";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.swipe);
+        const std::array<double, 2> peak = OverallsCentre(AfterSwipe(c.swipe, c.peak), at);
+        const double towards = (peak[0] - rest[0]) * c.dx + (peak[1] - rest[1]) * c.dy;
+        EXPECT_GT(towards, at.halfX * 0.08) << "not nudged towards the wall";
+        const std::array<double, 2> after = OverallsCentre(AfterSwipe(c.swipe, 30), at);
+        EXPECT_NEAR(after[0], rest[0], 0.5) << "not back where he hangs";
+        EXPECT_NEAR(after[1], rest[1], 0.5) << "not back where he hangs";
+    }
+}
+
+// His shadow: the wall under the sill just below and to the right of his boots is darker than
+// the same wall a window further on.
+TEST_F(MotionPictureTest, HisShadowFallsOnTheFacadeBelowAndBesideHim) {
+    const Picture shot = AfterSwipe("", 0);
+    const Rect at = WindowOf(ReadPlaces(dir / "shot.png.cleaner"));
+    ASSERT_GT(at.halfX, 10);
+    const int spacing = static_cast<int>(std::lround(at.halfX * 2 / 0.8));
+    auto brightness = [&](int x0) {
+        long sum = 0;
+        int n = 0;
+        for (int y = at.y + at.halfY * 13 / 10; y <= at.y + at.halfY * 15 / 10; ++y) {
+            for (int x = x0; x <= x0 + at.halfX / 3; ++x) {
+                const std::array<int, 3> c = shot.At(x, y);
+                sum += c[0] + c[1] + c[2];
+                ++n;
+            }
+        }
+        return static_cast<double>(sum) / (3.0 * n);
+    };
+    const double shade = brightness(at.x + at.halfX / 3);
+    const double wall = brightness(at.x + at.halfX / 3 + spacing);
+    EXPECT_LT(shade, wall - 12.0) << "no shadow below his boots";
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_P(ShadersTest, CompileAndLink) {
     };
     for (const Program& program :
          {Program{"mesh", shaders::MESH_VERTEX, shaders::MESH_FRAGMENT, "LOOK",
-                  2 + telvanor::render::DIRT_LOOKS},
+                  telvanor::render::MESH_LOOKS},
           Program{"ui", shaders::UI_VERTEX, shaders::UI_FRAGMENT, "SHAPE",
                   static_cast<int>(telvanor::render::Shape::Star) + 1},
           Program{"sky", shaders::SKY_VERTEX, shaders::SKY_FRAGMENT, "SKY", 1},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -144,5 +145,22 @@ class ShotTest : public ::testing::Test {
     }
     std::filesystem::path picture;
 };
+
+// The figure's blue overalls, lit (and nothing of the sky or of clean glass).
+inline bool IsOveralls(std::array<int, 3> c) {
+    return c[0] < 80 && c[1] < 130 && c[2] > 130 && c[2] > c[1] + 50;
+}
+
+// How many pixels of the rectangle (clipped to the picture) pass `test`.
+template <typename Test>
+int Count(const Picture& picture, int left, int top, int right, int bottom, Test test) {
+    int count = 0;
+    for (int y = std::max(top, 0); y <= std::min(bottom, picture.height - 1); ++y) {
+        for (int x = std::max(left, 0); x <= std::min(right, picture.width - 1); ++x) {
+            count += test(picture.At(x, y)) ? 1 : 0;
+        }
+    }
+    return count;
+}
 
 }  // namespace telvanor::test
