@@ -1,10 +1,12 @@
 // How soon the window answers input, and that input never makes it draw faster than the
 // display: the real window loop (RunDesktopGame) on a virtual X display, with input pushed
 // from another thread at moments of its own choosing, as a player's comes. Each arrow key on
-// the idle home screen is stamped when it is pushed and when the first frame that shows the
-// camera moving to the next building begins; the figure is that time in display frames (at the
-// 60 Hz the loop assumes where SDL knows no rate). A mouse moving at 1,000 Hz for three
-// seconds then counts the loop's turns and the frames it drew meanwhile.
+// the home screen, idle or not (1.5 s after a flight, while the loop still runs at the
+// display's pace), is stamped when it is pushed, when the first frame that shows the camera
+// moving to the next building begins, and when the second does (the first picture in which
+// the flight has gone on for a display frame); the figures are those times in display frames
+// (at the 60 Hz the loop assumes where SDL knows no rate). A mouse moving at 1,000 Hz for
+// three seconds then counts the loop's turns and the frames it drew meanwhile.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -58,9 +60,15 @@ void InputLatency(benchmark::State& state) {
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", data.c_str(), 1);
     constexpr int KEYS = 6;
-    constexpr double FIRST_KEY = 4.0;     // the first flight is over and the screen idle
-    constexpr double BETWEEN_KEYS = 4.0;  // a flight, then idle again
-    constexpr double FLOOD_FROM = FIRST_KEY + KEYS * BETWEEN_KEYS;
+    // In pairs: a key on the idle screen, then one 1.5 s after its flight ended, before the
+    // screen is idle again (2 s after the last change).
+    constexpr double FIRST_KEY = 4.0;      // the first flight is over and the screen idle
+    constexpr double BETWEEN_PAIRS = 6.0;  // the second flight, then idle again
+    constexpr double BUSY_AFTER = 2.5;     // the first key's flight (1 s), then 1.5 s
+    auto keyAt = [&](int key) {
+        return FIRST_KEY + (key / 2) * BETWEEN_PAIRS + (key % 2) * BUSY_AFTER;
+    };
+    constexpr double FLOOD_FROM = FIRST_KEY + KEYS / 2 * BETWEEN_PAIRS;
     constexpr double FLOOD_SECONDS = 3.0;
 
     for (auto _ : state) {
@@ -68,6 +76,7 @@ void InputLatency(benchmark::State& state) {
         std::mutex mutex;
         std::vector<double> pushed;  // seconds since start, one per key
         std::vector<double> shown;   // the frame that first showed each key's flight
+        std::vector<double> second;  // the frame after it that was drawn
         std::atomic<bool> done{false};
         int turnsInFlood = 0;
         int drawnInFlood = 0;
@@ -82,7 +91,7 @@ void InputLatency(benchmark::State& state) {
             };
             for (int key = 0; key < KEYS && !done; ++key) {
                 // Between two frames, at a moment that falls anywhere in a display period.
-                sleepUntil(FIRST_KEY + key * BETWEEN_KEYS + PERIOD * (key % 5) / 5.0);
+                sleepUntil(keyAt(key) + PERIOD * (key % 5) / 5.0);
                 {
                     const std::lock_guard lock(mutex);
                     pushed.push_back(SecondsSince(start));
@@ -121,6 +130,9 @@ void InputLatency(benchmark::State& state) {
                 ++drawnInFlood;
             }
             const std::lock_guard lock(mutex);
+            if (second.size() < shown.size()) {
+                second.push_back(frame.time);
+            }
             if (waiting && frame.scene.mainCamera->GetTransform().Position() != cameraAtPush) {
                 // Stamped with the start of the frame that shows it.
                 shown.push_back(frame.time);
@@ -148,21 +160,36 @@ void InputLatency(benchmark::State& state) {
             state.SkipWithError(("the window failed: " + err.str()).c_str());
             return;
         }
-        std::vector<double> frames;
+        // In display frames after each key: the first picture of its flight, the second.
+        std::vector<double> first[2];  // [0] idle, [1] not
+        std::vector<double> next[2];
         for (std::size_t i = 0; i < shown.size() && i < pushed.size(); ++i) {
-            frames.push_back((shown[i] + offset - pushed[i]) / PERIOD);
+            first[i % 2].push_back((shown[i] + offset - pushed[i]) / PERIOD);
+            if (i < second.size()) {
+                next[i % 2].push_back((second[i] + offset - pushed[i]) / PERIOD);
+            }
         }
-        if (frames.empty()) {
+        if (first[0].empty() || first[1].empty()) {
             state.SkipWithError("no key was seen to move the camera");
             return;
         }
-        double sum = 0.0;
-        for (double f : frames) {
-            sum += f;
-        }
-        state.counters["keys"] = static_cast<double>(frames.size());
-        state.counters["key_frames_mean"] = sum / static_cast<double>(frames.size());
-        state.counters["key_frames_max"] = *std::max_element(frames.begin(), frames.end());
+        auto mean = [](const std::vector<double>& values) {
+            double sum = 0.0;
+            for (double v : values) {
+                sum += v;
+            }
+            return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
+        };
+        auto most = [](const std::vector<double>& values) {
+            return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+        };
+        state.counters["keys"] = static_cast<double>(first[0].size() + first[1].size());
+        state.counters["idle_key_frames_mean"] = mean(first[0]);
+        state.counters["idle_key_frames_max"] = most(first[0]);
+        state.counters["busy_key_frames_mean"] = mean(first[1]);
+        state.counters["busy_key_frames_max"] = most(first[1]);
+        state.counters["idle_key_second_mean"] = mean(next[0]);
+        state.counters["busy_key_second_mean"] = mean(next[1]);
         state.counters["flood_turns_per_s"] = turnsInFlood / FLOOD_SECONDS;
         state.counters["flood_drawn_per_s"] = drawnInFlood / FLOOD_SECONDS;
     }

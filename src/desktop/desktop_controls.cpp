@@ -29,26 +29,27 @@ void DesktopControls::ToggleFullscreen() {
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void DesktopControls::Stick(SDL_GameControllerAxis axis, int value) {
+bool DesktopControls::Stick(SDL_GameControllerAxis axis, int value) {
     const int index = axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1;
     if (std::abs(value) < STICK_REST) {
         stickLeaning_[index] = false;
-        return;
+        return false;
     }
     if (stickLeaning_[index] || std::abs(value) < STICK_SWIPE) {
-        return;
+        return false;
     }
     stickLeaning_[index] = true;
     const float sign = value > 0 ? 1.0f : -1.0f;
     // A stick's y grows downwards; a swipe's upwards.
     Swipe(index == 0 ? glm::vec2(sign, 0.0f) : glm::vec2(0.0f, -sign));
+    return true;
 }
 
-void DesktopControls::HandleEvent(const SDL_Event& event) {
+bool DesktopControls::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN: {
             if (event.key.repeat != 0) {
-                break;
+                return false;
             }
             const SDL_Keycode key = event.key.keysym.sym;
             const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
@@ -68,8 +69,10 @@ void DesktopControls::HandleEvent(const SDL_Event& event) {
                 PressFocusedOrPrimary();
             } else if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
                 PressTappable(buttons_, {names::BACK_BUTTON});
+            } else {
+                return false;
             }
-            break;
+            return true;
         }
         case SDL_CONTROLLERBUTTONDOWN:
             switch (event.cbutton.button) {
@@ -108,21 +111,19 @@ void DesktopControls::HandleEvent(const SDL_Event& event) {
                     PressTappable(buttons_, {names::BACK_BUTTON});
                     break;
                 default:
-                    break;
+                    return false;
             }
-            break;
+            return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_FINGERDOWN:
             focus_.Hide();
-            break;
+            return false;
         case SDL_CONTROLLERAXISMOTION:
-            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
-                event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
-                Stick(static_cast<SDL_GameControllerAxis>(event.caxis.axis), event.caxis.value);
-            }
-            break;
+            return (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
+                    event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) &&
+                   Stick(static_cast<SDL_GameControllerAxis>(event.caxis.axis), event.caxis.value);
         default:
-            break;
+            return false;
     }
 }
 

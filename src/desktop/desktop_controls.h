@@ -27,7 +27,9 @@ class DesktopControls {
                     const std::map<std::string, GameObject*>& buttons)
         : window_(window), input_(input), buttons_(buttons), focus_(buttons) {}
 
-    void HandleEvent(const SDL_Event& event);
+    // Returns whether the event did something (a swipe, a press, the focus ring moved, the
+    // window switched to or from fullscreen), which the game answers at once.
+    bool HandleEvent(const SDL_Event& event);
     // The button the focus ring stands on, nullptr while it is hidden.
     const GameObject* Focused() const { return focus_.Focused(); }
 
@@ -42,7 +44,8 @@ class DesktopControls {
     // A floor is being played: Back stands on the screen with no dialog over it.
     bool FloorInPlay() const;
     void ToggleFullscreen();
-    void Stick(SDL_GameControllerAxis axis, int value);
+    // Returns whether the stick swiped.
+    bool Stick(SDL_GameControllerAxis axis, int value);
 
     SDL_Window* window_;
     SdlInput& input_;

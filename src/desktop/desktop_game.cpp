@@ -54,18 +54,47 @@ bool HasDisplay() {
     return IsSet("SDL_VIDEODRIVER") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
 }
 
-// Sleeps until the pacer's next frame is due, or, once an event has come in, until it may run
-// for it (at once, or a display period after the last frame began). Returns whether an event
-// woke it; that event is taken from the queue into `event`, for the next frame to read first.
-// (Waiting with no event to fill, SDL 2.26 leaves a marker in its queue that makes the next
-// SDL_PollEvent find nothing, so the events that woke the loop were read a frame late.)
+// A finger or the mouse button going down or up, a key (not its repeats) or a controller's
+// button going down: input the game answers, which FramePacer lets in at once (a mouse or a
+// stick moving waits for the display's pace).
+bool IsPressOrLift(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_CONTROLLERBUTTONDOWN:
+            return true;
+        case SDL_KEYDOWN:
+            return event.key.repeat == 0;
+        default:
+            return false;
+    }
+}
+
+// Whether a press or a lift waits in SDL's queue.
+bool PressOrLiftQueued() {
+    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_FINGERDOWN, SDL_FINGERUP,
+                              SDL_KEYDOWN, SDL_CONTROLLERBUTTONDOWN}) {
+        if (SDL_HasEvent(type) == SDL_TRUE) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Sleeps until the pacer's next turn is due, or, once an event has come in, until it may run
+// for it (FramePacer::DueWithInput). Returns whether an event woke it; that event is taken
+// from the queue into `event`, for the next turn to read first. (Waiting with no event to
+// fill, SDL 2.26 leaves a marker in its queue that makes the next SDL_PollEvent find nothing,
+// so the events that woke the loop were read a frame late.)
 template <typename Clock>
-bool WaitForNextFrame(const FramePacer& pacer, const Clock& now, SDL_Event& event) {
+bool WaitForNextTurn(const FramePacer& pacer, const Clock& now, SDL_Event& event) {
     const double ahead = pacer.Due() - now();
     if (ahead <= 0.001 || SDL_WaitEventTimeout(&event, static_cast<int>(ahead * 1000.0)) == 0) {
         return false;
     }
-    const double soonest = pacer.DueWithInput() - now();
+    const double soonest = pacer.DueWithInput(IsPressOrLift(event) || PressOrLiftQueued()) - now();
     if (soonest > 0.001) {
         SDL_Delay(static_cast<Uint32>(soonest * 1000.0));
     }
@@ -103,21 +132,25 @@ class Game {
         return true;
     }
 
-    // One frame at game time `time` in a drawable area of this size, drawn and shown when
-    // `draw` is set and the picture changed (see Presenting). Returns whether it was shown.
-    bool Frame(double time, int width, int height, SDL_Window* window, bool draw) {
+    // One turn of the loop (HostGame::Turn) in a drawable area of this size, its frames at
+    // `clock()`, drawn and shown when `shown` and the picture changed (see Presenting);
+    // `answer`: the turn read a press or a lift. Returns whether it drew.
+    template <typename Clock>
+    bool Turn(Clock&& clock, int width, int height, SDL_Window* window, bool shown, bool answer) {
         int windowWidth = width;
         SDL_GetWindowSize(window, &windowWidth, nullptr);
         // The canvas's controls keep to the window's edges (a desktop has no safe area).
-        const render::Frame* frame = host_.Frame(
-            time, width, height,
-            static_cast<float>(width) / static_cast<float>(std::max(windowWidth, 1)), draw);
+        const DrawingArea area{
+            width, height, static_cast<float>(width) / static_cast<float>(std::max(windowWidth, 1)),
+            shown};
+        const render::Frame* frame = host_.Turn(clock, area, answer);
         if (frame == nullptr) {
             return false;
         }
         renderer_->Draw(*frame);
         if (options_.afterDraw) {
-            options_.afterDraw({time, window, host_.GetRuntime(), host_.Scene()});
+            options_.afterDraw(
+                {host_.GetRuntime().Clock().Time(), window, host_.GetRuntime(), host_.Scene()});
         }
         SDL_GL_SwapWindow(window);
         return true;
@@ -264,11 +297,14 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
             // The event that woke the loop first, then the others queued.
             SDL_Event event = waited;
             bool taken = woken;
+            bool answer = false;  // a press or a lift: the game's frames answer it at once
             while (taken || SDL_PollEvent(&event) != 0) {
                 taken = false;
                 game.GetDevice().HandleEvent(event);
                 game.GetInput().HandleEvent(event);
-                controls.HandleEvent(event);
+                // A stick's swipe is answered as a key's; its other moves are not.
+                const bool swiped = controls.HandleEvent(event);
+                answer = answer || swiped || IsPressOrLift(event);
                 if (IsPlayerInput(event)) {
                     game.NoteInput(lastTime);
                 } else if (event.type == SDL_WINDOWEVENT &&
@@ -289,15 +325,19 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
                 }
             }
             game.SetFocus(controls.Focused());
-            // The events just read make this frame's touches (HostGame::Frame).
+            // The events just read make the turn's touches (HostGame::Turn).
             // Game time is real time, never going back.
-            lastTime = std::max(lastTime, now());
+            auto clock = [&] {
+                lastTime = std::max(lastTime, now());
+                return lastTime;
+            };
             int width = 0;
             int height = 0;
             SDL_GL_GetDrawableSize(window.window, &width, &height);
             const Uint32 flags = SDL_GetWindowFlags(window.window);
             const bool shown = (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
-            if (game.Frame(lastTime, width, height, window.window, shown)) {
+            const bool drew = game.Turn(clock, width, height, window.window, shown, answer);
+            if (drew) {
                 ++drawn;
             }
             ++frames;
@@ -311,10 +351,10 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
                 continue;
             }
             // Never faster than the display, whether or not the driver waits for its sync; slower
-            // on an idle screen, until the player does something; an event comes in at once,
-            // but never sooner than a display period after the last frame began.
-            pacer.Ran(started, game.Idle(lastTime), woken);
-            woken = WaitForNextFrame(pacer, now, waited);
+            // on an idle screen, until the player does something; input comes in at once, but
+            // no picture is drawn sooner than a display period after the last (FramePacer).
+            pacer.Ran(started, game.Idle(lastTime), woken, drew);
+            woken = WaitForNextTurn(pacer, now, waited);
         }
     } catch (const std::exception& e) {
         return StopOnError(window.window, e.what(), err);

@@ -6,7 +6,7 @@
 
 namespace telvanor {
 
-void FramePacer::Ran(double began, bool idle, bool woken) {
+void FramePacer::Ran(double began, bool idle, bool woken, bool drew) {
     const double pace = idle ? std::max(period_, 1.0 / Presenting::IDLE_LOOP_FPS) : period_;
     if (woken && began < due_) {
         // Woken before its time (input, a minimise, a restore): the next keeps its time unless
@@ -18,14 +18,17 @@ void FramePacer::Ran(double began, bool idle, bool woken) {
         due_ = std::max(due_ + pace, began);
     }
     began_ = began;
+    if (drew) {
+        drawnAt_ = began;
+    }
 }
 
 void FramePacer::Restart(double now) {
     due_ = now;
 }
 
-double FramePacer::DueWithInput() const {
-    return std::min(due_, began_ + period_);
+double FramePacer::DueWithInput(bool pressOrLift) const {
+    return std::min(due_, (pressOrLift ? drawnAt_ : began_) + period_);
 }
 
 }  // namespace telvanor

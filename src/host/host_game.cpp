@@ -18,25 +18,23 @@ std::string HostGame::Build(const std::filesystem::path& floorsFile,
     return {};
 }
 
-const render::Frame* HostGame::Frame(double time, int width, int height, float pixelsPerUnit,
-                                     bool shown, const SafeInsets& safe) {
-    input_.SetView(render::ViewIn(width, height), pixelsPerUnit);
-    scene_.canvas->GetComponent<Canvas>()->edges = render::CanvasEdgesIn(width, height, safe);
+const render::Frame* HostGame::RunFrame(double time, const DrawingArea& area) {
+    input_.SetView(render::ViewIn(area.width, area.height), area.pixelsPerUnit);
+    scene_.canvas->GetComponent<Canvas>()->edges =
+        render::CanvasEdgesIn(area.width, area.height, area.safe);
     // The runtime presses the buttons of the frame's taps before its ticks (ButtonTaps).
     input_.BeginFrame();
     runtime_.RunFrame(time);
-    if (width != width_ || height != height_) {
+    if (area.width != width_ || area.height != height_) {
         presenting_.Forget();  // a resized drawing area is cleared
-        width_ = width;
-        height_ = height;
+        width_ = area.width;
+        height_ = area.height;
     }
-    if (!shown) {
+    if (!area.shown) {
         presenting_.Forget();
         return nullptr;
     }
-    const render::Frame& frame =
-        looks_.Compose(runtime_, scene_.mainCamera, scene_.canvas, width, height);
-    return presenting_.ShouldShow(frame, time) ? &frame : nullptr;
+    return &looks_.Compose(runtime_, scene_.mainCamera, scene_.canvas, area.width, area.height);
 }
 
 bool HostGame::PressBack() {

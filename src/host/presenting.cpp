@@ -22,6 +22,10 @@ bool Presenting::ShouldShow(const render::Frame& frame, double time) {
     return show;
 }
 
+bool Presenting::ShowsSomethingNew(const render::Frame& frame) const {
+    return !shown_ || render::Fingerprint(frame, false) != still_;
+}
+
 bool Presenting::Idle(double time) const {
     return time - std::max(lastInput_, lastChange_) >= IDLE_AFTER_SECONDS;
 }

@@ -19,6 +19,9 @@ class Presenting {
 
     // Whether this frame, composed at game time `time`, is to be drawn and shown.
     bool ShouldShow(const render::Frame& frame, double time);
+    // Whether the frame differs from the picture on the screen apart from the idle motion (or
+    // the screen's may be lost), as ShouldShow would count it changed; nothing is noted.
+    bool ShowsSomethingNew(const render::Frame& frame) const;
     bool Idle(double time) const;
     void NoteInput(double time) { lastInput_ = time; }
     // The screen's content may be lost: the next frame is shown whatever it holds.

@@ -178,6 +178,9 @@ struct Page {
     WebGame game{platform, input};
     std::unique_ptr<GlRenderer> renderer;
     bool idlePace = false;  // the loop runs on every IDLE_FRAMES-th animation frame
+    // A finger or the mouse button went down or up, or a key was pressed, since the last
+    // frame: the game's frames answer it at once (HostGame::Turn).
+    bool answer = false;
     double start = emscripten_get_now() / 1000.0;
     double lastTime = 0.0;
     std::int64_t frames = 0;
@@ -212,6 +215,7 @@ int FingerOf(const EmscriptenTouchPoint& point) {
 
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* /*data*/) {
     NoteInput();
+    page->answer = page->answer || type != EMSCRIPTEN_EVENT_TOUCHMOVE;
     TouchPhase phase = TouchPhase::Moved;
     switch (type) {
         case EMSCRIPTEN_EVENT_TOUCHSTART:
@@ -253,6 +257,7 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void* /*data*/) {
         return EM_FALSE;
     }
     NoteInput();
+    page->answer = page->answer || phase != TouchPhase::Moved;
     page->input.Put(WebInput::MOUSE_FINGER, phase, static_cast<float>(event->targetX),
                     static_cast<float>(event->targetY));
     return EM_TRUE;
@@ -285,6 +290,7 @@ EM_BOOL OnKey(int /*type*/, const EmscriptenKeyboardEvent* event, void* /*data*/
     } else {
         return EM_FALSE;
     }
+    page->answer = true;
     return EM_TRUE;
 }
 
@@ -320,13 +326,19 @@ void Frame() {
                           static_cast<float>(telvanor_safe_inset(1)) * ratio,
                           static_cast<float>(telvanor_safe_inset(2)) * ratio,
                           static_cast<float>(telvanor_safe_inset(3)) * ratio};
-    // Game time is real time, never going back.
     const double began = emscripten_get_now() / 1000.0;
-    page->lastTime = std::max(page->lastTime, began - page->start);
     page->game.SetFocus(page->game.Focused());
-    // Drawn only when the picture changed, the fans slowly on an idle screen, as in the window.
+    // Game time is real time, never going back.
+    auto clock = [] {
+        page->lastTime = std::max(page->lastTime, emscripten_get_now() / 1000.0 - page->start);
+        return page->lastTime;
+    };
+    // Drawn only when the picture changed, the fans slowly on an idle screen, and input
+    // answered within the animation frame it came before, as in the window.
+    const bool answer = page->answer;
+    page->answer = false;
     if (const render::Frame* frame =
-            page->game.Frame(page->lastTime, width, height, ratio, true, safe)) {
+            page->game.Turn(clock, {width, height, ratio, true, safe}, answer)) {
         page->renderer->Draw(*frame);
     }
     if (const bool idle = page->game.Idle(page->lastTime); idle != page->idlePace) {

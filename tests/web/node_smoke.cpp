@@ -43,7 +43,8 @@ int main() {
     auto run = [&](double seconds) {
         for (const std::int64_t end = frame + static_cast<std::int64_t>(seconds / STEP);
              frame < end; ++frame) {
-            game.Frame(static_cast<double>(frame) * STEP, 540, 960, 1.0f, false);
+            auto clock = [&] { return static_cast<double>(frame) * STEP; };
+            game.Turn(clock, {540, 960, 1.0f, false}, false);
         }
     };
     run(3.0);
