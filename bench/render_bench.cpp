@@ -46,14 +46,15 @@ struct Rendered {
             state.SkipWithError(why.str().c_str());
             return;
         }
-        // As the window draws: multisampled on a GPU, straight on a software rasteriser
-        // (TELVANOR_SAMPLES=N measures N samples a pixel).
-        const std::optional<int> samples = SamplesFor(false, why);
-        if (!samples) {
+        // As the window draws: multisampled on a GPU, without samples but with soft edges up
+        // to a million pixels on a software rasteriser (TELVANOR_SAMPLES=N measures N samples
+        // a pixel, 0 hard edges).
+        const std::optional<Smoothing> smoothing = SmoothingFor(false, why);
+        if (!smoothing) {
             state.SkipWithError(why.str().c_str());
             return;
         }
-        renderer = std::make_unique<GlRenderer>(std::make_unique<SdlTextRasteriser>(), *samples);
+        renderer = std::make_unique<GlRenderer>(std::make_unique<SdlTextRasteriser>(), *smoothing);
         SimOptions options;
         options.floors = ShippedFloorLayouts();
         options.now = 1709294400;

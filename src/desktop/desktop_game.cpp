@@ -164,9 +164,9 @@ class Game {
     // The window's content may be lost (shown again, uncovered, resized): draw the next frame.
     void Redraw() { host_.Redraw(); }
 
-    void MakeRenderer(int samples) {
+    void MakeRenderer(Smoothing smoothing) {
         renderer_ = std::make_unique<GlRenderer>(
-            std::make_unique<TranslatedText>(std::make_unique<SdlTextRasteriser>()), samples);
+            std::make_unique<TranslatedText>(std::make_unique<SdlTextRasteriser>()), smoothing);
     }
     SdlInput& GetInput() { return input_; }
     SdlDevice& GetDevice() { return device_; }
@@ -262,13 +262,13 @@ int RunWindowed(const DesktopOptions& options, std::ostream& out, std::ostream& 
         err << "telvanor: cannot open the progress file: " << EchoMessage(e.what()) << '\n';
         return 1;
     }
-    const std::optional<int> samples = SamplesFor(false, err);
-    if (!samples) {
+    const std::optional<Smoothing> smoothing = SmoothingFor(false, err);
+    if (!smoothing) {
         return 1;
     }
     Game game(options, *services, err, VerboseLog(options));
     try {
-        game.MakeRenderer(*samples);
+        game.MakeRenderer(*smoothing);
     } catch (const std::exception& e) {
         err << "telvanor: " << EchoMessage(e.what()) << '\n';
         return 1;

@@ -35,7 +35,7 @@ std::string DisplayName() {
     return "no DISPLAY or WAYLAND_DISPLAY";
 }
 
-std::optional<int> SamplesFor(bool still, std::ostream& err) {
+std::optional<Smoothing> SmoothingFor(bool still, std::ostream& err) {
     constexpr int SMOOTH = 4;
     constexpr int MOST = 16;
     if (const char* asked = std::getenv("TELVANOR_SAMPLES"); asked != nullptr) {
@@ -48,10 +48,10 @@ std::optional<int> SamplesFor(bool still, std::ostream& err) {
                 << ", not \"" << EchoText(text) << "\"\n";
             return std::nullopt;
         }
-        return std::stoi(std::string(text));
+        return Smoothing{std::stoi(std::string(text)), 0};
     }
     if (still) {
-        return SMOOTH;
+        return Smoothing{SMOOTH, 0};
     }
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     std::string renderer = name != nullptr ? name : "";
@@ -59,10 +59,10 @@ std::optional<int> SamplesFor(bool still, std::ostream& err) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (const char* software : {"llvmpipe", "softpipe", "software rasterizer", "swiftshader"}) {
         if (renderer.find(software) != std::string::npos) {
-            return 0;
+            return Smoothing{0, SOFT_EDGES_UP_TO_PIXELS};
         }
     }
-    return SMOOTH;
+    return Smoothing{SMOOTH, 0};
 }
 
 void UseHeadlessDrivers() {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "gl/gl_renderer.h"
+
 namespace telvanor {
 
 // SDL's window with its OpenGL 3.3 core or OpenGL ES 3.0 context, closed in the right order.
@@ -34,13 +36,15 @@ bool OpenWindow(Window& out, int width, int height, bool headless, std::ostream&
 // asked for).
 inline constexpr int MIN_WINDOW_PIXELS = 320;
 
-// The samples a pixel the game's picture is drawn with in the current context (GlRenderer's
-// `samples`), for smooth edges: 4, but none in a window on a software rasteriser (llvmpipe,
-// softpipe, SwiftShader), which would draw a third as many frames; a `still` picture (taken
-// headless, not against the clock) gets 4 everywhere. TELVANOR_SAMPLES=N in the environment
-// asks for N (0 for none, at most 16) instead. Nothing after saying why on `err` when
-// TELVANOR_SAMPLES is not such a number.
-std::optional<int> SamplesFor(bool still, std::ostream& err);
+// How the game's picture smooths its edges in the current context (Smoothing):
+// 4 samples a pixel; but a window on a software rasteriser (llvmpipe, softpipe, SwiftShader),
+// which would draw a third as many frames multisampled, gets no samples and soft edges while
+// it has at most SOFT_EDGES_UP_TO_PIXELS pixels, where it can afford them; a `still` picture
+// (taken headless, not against the clock) gets 4 samples everywhere. TELVANOR_SAMPLES=N in
+// the environment asks for N samples (at most 16) instead, and 0 for hard edges. Nothing
+// after saying why on `err` when TELVANOR_SAMPLES is not such a number.
+std::optional<Smoothing> SmoothingFor(bool still, std::ostream& err);
+inline constexpr long SOFT_EDGES_UP_TO_PIXELS = 1'000'000;
 
 // The display the window goes to, as its variable says ("DISPLAY=:0"), for messages.
 std::string DisplayName();

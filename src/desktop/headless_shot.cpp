@@ -180,15 +180,15 @@ int RunScreenshot(const DesktopOptions& options, std::ostream& out, std::ostream
         return SIM_EXIT_FAILED;
     }
     // A picture has the time for smooth edges on any GL.
-    const std::optional<int> samples = SamplesFor(true, err);
-    if (!samples) {
+    const std::optional<Smoothing> smoothing = SmoothingFor(true, err);
+    if (!smoothing) {
         return SIM_EXIT_BAD_INPUT;
     }
     render::SceneLooks looks;
     std::unique_ptr<GlRenderer> renderer;
     try {
         renderer = std::make_unique<GlRenderer>(
-            std::make_unique<TranslatedText>(std::make_unique<SdlTextRasteriser>()), *samples);
+            std::make_unique<TranslatedText>(std::make_unique<SdlTextRasteriser>()), *smoothing);
     } catch (const std::exception& e) {
         err << "telvanor: " << EchoMessage(e.what()) << '\n';
         return SIM_EXIT_FAILED;

@@ -13,15 +13,18 @@
 #include <utility>
 #include <vector>
 
+#include "gl/edge_shaders.h"
+
 namespace telvanor {
 
 namespace {
 
-// Compiles one of the game's shaders for the current context's GLSL, with its variant's
-// definitions.
-GLuint Compile(GLenum kind, const std::string& defines, const char* source) {
+// Compiles one of the game's shaders for the current context's GLSL from its pieces (the
+// variant's definitions, the source, what comes after it).
+GLuint Compile(GLenum kind, const std::vector<const char*>& pieces) {
     const GLuint shader = glCreateShader(kind);
-    const std::array<const char*, 3> parts = {GlslVersion(), defines.c_str(), source};
+    std::vector<const char*> parts = {GlslVersion()};
+    parts.insert(parts.end(), pieces.begin(), pieces.end());
     glShaderSource(shader, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
     glCompileShader(shader);
     GLint ok = 0;
@@ -34,13 +37,10 @@ GLuint Compile(GLenum kind, const std::string& defines, const char* source) {
     return shader;
 }
 
-// The program of one variant: "#define NAME value" before the fragment shader.
-GLuint Link(const char* vertex, const char* fragment, const char* name, int value) {
+GLuint Link(const std::vector<const char*>& vertex, const std::vector<const char*>& fragment) {
     const GLuint program = glCreateProgram();
-    const GLuint vs = Compile(GL_VERTEX_SHADER, "", vertex);
-    const GLuint fs =
-        Compile(GL_FRAGMENT_SHADER,
-                "#define " + std::string(name) + ' ' + std::to_string(value) + '\n', fragment);
+    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment);
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
@@ -52,6 +52,55 @@ GLuint Link(const char* vertex, const char* fragment, const char* name, int valu
         throw std::runtime_error("shader program does not link");
     }
     return program;
+}
+
+// "#define NAME value" for a shader's variant.
+std::string Variant(const char* name, int value) {
+    return "#define " + std::string(name) + ' ' + std::to_string(value) + '\n';
+}
+
+// The program of one variant: its definition before the fragment shader.
+GLuint Link(const char* vertex, const char* fragment, const char* name, int value) {
+    const std::string variant = Variant(name, value);
+    return Link({vertex}, {variant.c_str(), fragment});
+}
+
+// The edges of a unit cube centred on the origin, each twice (once for each face it borders)
+// as a quad: per vertex this end, the quad's face, the other face, the other end and 0 on the
+// edge or 1 on the quad's outer side (edge_shaders.h); 96 vertices, 4 a quad, and the
+// quads' triangles, 144 indices.
+struct EdgeMesh {
+    std::vector<float> vertices;
+    std::vector<std::uint8_t> indices;
+};
+EdgeMesh CubeEdges() {
+    EdgeMesh out;
+    const std::array<glm::vec3, 6> normals = {glm::vec3(1, 0, 0), glm::vec3(-1, 0, 0),
+                                              glm::vec3(0, 1, 0), glm::vec3(0, -1, 0),
+                                              glm::vec3(0, 0, 1), glm::vec3(0, 0, -1)};
+    for (const glm::vec3& own : normals) {
+        for (const glm::vec3& other : normals) {
+            if (std::abs(glm::dot(own, other)) > 0.5f) {
+                continue;
+            }
+            const glm::vec3 middle = (own + other) * 0.5f;
+            const glm::vec3 along = glm::cross(own, other) * 0.5f;
+            const auto first = static_cast<std::uint8_t>(out.vertices.size() / 13);
+            // This end on the edge, the other end on it, the other end out, this end out.
+            for (const glm::vec2& c :
+                 {glm::vec2(0, 0), glm::vec2(1, 0), glm::vec2(1, 1), glm::vec2(0, 1)}) {
+                const glm::vec3 here = middle + (c.x < 0.5f ? -along : along);
+                const glm::vec3 far = middle + (c.x < 0.5f ? along : -along);
+                out.vertices.insert(out.vertices.end(),
+                                    {here.x, here.y, here.z, own.x, own.y, own.z, other.x, other.y,
+                                     other.z, far.x, far.y, far.z, c.y});
+            }
+            for (const int corner : {0, 1, 2, 0, 2, 3}) {
+                out.indices.push_back(static_cast<std::uint8_t>(first + corner));
+            }
+        }
+    }
+    return out;
 }
 
 // A unit cube centred on the origin: position and normal per vertex, 36 vertices.
@@ -131,8 +180,9 @@ std::optional<FittedText> RasteriseToFit(TextRasteriser& text, const std::string
     return FittedText{std::move(*pixels), pixelSize};
 }
 
-GlRenderer::GlRenderer(std::unique_ptr<TextRasteriser> text, int samples) : text_(std::move(text)) {
-    if (samples > 1) {
+GlRenderer::GlRenderer(std::unique_ptr<TextRasteriser> text, Smoothing smoothing)
+    : softEdgesUpToPixels_(smoothing.softEdgesUpToPixels), text_(std::move(text)) {
+    if (const int samples = smoothing.samples; samples > 1) {
         while (glGetError() != GL_NO_ERROR) {
         }
         GLint most = 0;
@@ -188,6 +238,10 @@ GlRenderer::GlRenderer(std::unique_ptr<TextRasteriser> text, int samples) : text
     }
     PointInstancesAt(0);
 
+    if (softEdgesUpToPixels_ > 0) {
+        MakeEdges();
+    }
+
     const std::array<float, 12> quad = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
     glGenVertexArrays(1, &quadVao_);
     glGenBuffers(1, &quadVbo_);
@@ -198,6 +252,53 @@ GlRenderer::GlRenderer(std::unique_ptr<TextRasteriser> text, int samples) : text
     glEnableVertexAttribArray(0);
     BakeWindows();
     glBindVertexArray(0);
+}
+
+// The edges' programs and their mesh, whose instances are the boxes' (the same buffer).
+void GlRenderer::MakeEdges() {
+    for (std::size_t look = 0; look < edgePrograms_.size(); ++look) {
+        MeshProgram& edge = edgePrograms_[look];
+        const std::string variant = Variant("LOOK", static_cast<int>(look));
+        edge.program = Link(
+            {edge_shaders::VERTEX_BEFORE, render::shaders::MESH_VERTEX, edge_shaders::VERTEX_AFTER},
+            {variant.c_str(), edge_shaders::FRAGMENT_BEFORE, render::shaders::MESH_FRAGMENT,
+             edge_shaders::FRAGMENT_AFTER});
+        edge.viewProjection = glGetUniformLocation(edge.program, "uViewProjection");
+        edge.window = glGetUniformLocation(edge.program, "uWindow");
+        edge.clean = glGetUniformLocation(edge.program, "uClean");
+        edge.eye = glGetUniformLocation(edge.program, "uEye");
+        edge.halfPixels = glGetUniformLocation(edge.program, "uHalfPixels");
+    }
+    const EdgeMesh edges = CubeEdges();
+    edgeIndices_ = static_cast<GLsizei>(edges.indices.size());
+    glGenVertexArrays(1, &edgeVao_);
+    glBindVertexArray(edgeVao_);
+    glGenBuffers(static_cast<GLsizei>(edgeBuffers_.size()), edgeBuffers_.data());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, edgeBuffers_[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(edges.indices.size()),
+                 edges.indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, edgeBuffers_[0]);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(edges.vertices.size() * sizeof(float)),
+                 edges.vertices.data(), GL_STATIC_DRAW);
+    constexpr GLsizei stride = 13 * sizeof(float);
+    // This end, the quad's face, then past the boxes' instances: the other face, the far end,
+    // across.
+    const std::array<std::pair<GLuint, GLint>, 5> attributes = {
+        std::pair{0u, 3}, std::pair{1u, 3}, std::pair{11u, 3}, std::pair{12u, 3},
+        std::pair{13u, 1}};
+    std::size_t offset = 0;
+    for (const auto& [location, size] : attributes) {
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offset * sizeof(float)));
+        glEnableVertexAttribArray(location);
+        offset += static_cast<std::size_t>(size);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (GLuint location = 2; location <= 10; ++location) {
+        glVertexAttribDivisor(location, 1);
+        glEnableVertexAttribArray(location);
+    }
+    PointInstancesAt(0);
 }
 
 // Each window look into a texture of its own, once: the windows then sample it instead of
@@ -248,8 +349,13 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &quadVbo_);
     glDeleteVertexArrays(1, &boxVao_);
     glDeleteVertexArrays(1, &quadVao_);
+    glDeleteBuffers(static_cast<GLsizei>(edgeBuffers_.size()), edgeBuffers_.data());
+    glDeleteVertexArrays(1, &edgeVao_);
     for (const MeshProgram& mesh : meshPrograms_) {
         glDeleteProgram(mesh.program);
+    }
+    for (const MeshProgram& edge : edgePrograms_) {
+        glDeleteProgram(edge.program);
     }
     for (const UiProgram& ui : uiPrograms_) {
         glDeleteProgram(ui.program);
@@ -351,6 +457,10 @@ void GlRenderer::Paint(const render::Frame& frame) {
     if (frame.hasScene) {
         DrawBoxes(frame);
         DrawSky(frame);
+        if (samples_ == 0 &&
+            static_cast<long>(frame.drawableWidth) * frame.drawableHeight <= softEdgesUpToPixels_) {
+            DrawEdges(frame);
+        }
     }
     if (frame.dim > 0.0f) {
         // The whole drawable area darkened behind a dialog.
@@ -456,6 +566,48 @@ void GlRenderer::DrawBoxes(const render::Frame& frame) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(BoxInstance)),
                  instances_.data(), GL_STREAM_DRAW);
+    DrawGroups(frame, false);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+}
+
+// The edges over the boxes and the sky, blended, with the depth test but no depth writes,
+// a little in front of their own faces: the boxes' instances as DrawBoxes left them in the
+// buffer, one draw call for each surface.
+void GlRenderer::DrawEdges(const render::Frame& frame) {
+    glm::vec4 eye = glm::inverse(frame.wideViewProjection) * glm::vec4(0.0f, 0.0f, 1.0f, 0.0f);
+    if (eye.w < 0.0f) {
+        eye = -eye;
+    }
+    if (eye.w > 0.0f) {
+        eye /= eye.w;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    for (const MeshProgram& edge : edgePrograms_) {
+        glUseProgram(edge.program);
+        glUniform4fv(edge.eye, 1, glm::value_ptr(eye));
+        glUniform2f(edge.halfPixels, static_cast<float>(frame.drawableWidth) * 0.5f,
+                    static_cast<float>(frame.drawableHeight) * 0.5f);
+    }
+    DrawGroups(frame, true);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+}
+
+// The boxes' instances (as DrawBoxes ordered them in the buffer) in one draw call for each
+// group: their faces, or their edges (none for the shadows, which have no edges to soften).
+void GlRenderer::DrawGroups(const render::Frame& frame, bool edges) {
+    glBindVertexArray(edges ? edgeVao_ : boxVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     for (std::size_t first = 0; first < order_.size();) {
         std::size_t end = first;
         while (end < order_.size() && order_[end].group == order_[first].group) {
@@ -463,7 +615,12 @@ void GlRenderer::DrawBoxes(const render::Frame& frame) {
         }
         const render::Box& leader = frame.boxes[order_[first].index];
         const render::Surface surface = leader.surface;
-        const MeshProgram& mesh = meshPrograms_[static_cast<std::size_t>(surface)];
+        if (edges && order_[first].group == SHADOW_GROUP) {
+            first = end;
+            continue;
+        }
+        const MeshProgram& mesh =
+            (edges ? edgePrograms_ : meshPrograms_)[static_cast<std::size_t>(surface)];
         glUseProgram(mesh.program);
         glUniformMatrix4fv(mesh.viewProjection, 1, GL_FALSE,
                            glm::value_ptr(frame.wideViewProjection));
@@ -491,12 +648,14 @@ void GlRenderer::DrawBoxes(const render::Frame& frame) {
             glDepthMask(GL_FALSE);
         }
         PointInstancesAt(first);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, 36, static_cast<GLsizei>(end - first));
+        const auto count = static_cast<GLsizei>(end - first);
+        if (edges) {
+            glDrawElementsInstanced(GL_TRIANGLES, edgeIndices_, GL_UNSIGNED_BYTE, nullptr, count);
+        } else {
+            glDrawArraysInstanced(GL_TRIANGLES, 0, 36, count);
+        }
         first = end;
     }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
 }
 
 // The sky where no box was drawn: a quad at the far plane, after the boxes, so that the

@@ -20,6 +20,18 @@
 
 namespace telvanor {
 
+// How GlRenderer smooths edges: multisampled with `samples` above 1, each frame drawn into the
+// renderer's own framebuffer and resolved into the current one at the end of Draw (the
+// driver may give fewer samples, at most its most, or none where it refuses: then frames
+// are drawn straight). Without samples, while the drawable area has at most
+// `softEdgesUpToPixels` pixels, the boxes' edges are drawn once more, fading out over
+// what lies beside them (edge_shaders.h): for a software rasteriser, which cannot afford
+// multisampling.
+struct Smoothing {
+    int samples = 0;
+    long softEdgesUpToPixels = 0;
+};
+
 // Draws a frame of the game's looks (render/frame.h) with OpenGL 3.3 core on the desktop and
 // OpenGL ES 3 (WebGL 2) in the browser: the sky, the lit boxes through the frame's camera
 // with a depth buffer, then the canvas on top with blending (shapes by the UI shader, labels
@@ -28,11 +40,8 @@ namespace telvanor {
 class GlRenderer {
   public:
     // Needs a current OpenGL 3.3 core or OpenGL ES 3 context; throws std::runtime_error when
-    // the shaders cannot be made. With `samples` above 1 each frame is drawn multisampled (for
-    // smooth edges) into the renderer's own framebuffer and resolved into the current one at
-    // the end of Draw; the driver may give fewer samples (at most its most), or none where it
-    // refuses: then frames are drawn straight, as with 0 or 1.
-    explicit GlRenderer(std::unique_ptr<TextRasteriser> text, int samples = 0);
+    // the shaders cannot be made.
+    explicit GlRenderer(std::unique_ptr<TextRasteriser> text, Smoothing smoothing = {});
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
     ~GlRenderer();
@@ -72,24 +81,35 @@ class GlRenderer {
     void PointInstancesAt(std::size_t first);
     void DrawBoxes(const render::Frame& frame);
     void DrawSky(const render::Frame& frame);
+    void DrawEdges(const render::Frame& frame);
+    void DrawGroups(const render::Frame& frame, bool edges);
     void BakeWindows();
+    void MakeEdges();
     void DrawCanvas(const render::Frame& frame);
     void DrawItem(const render::CanvasItem& item, GLuint texture = 0);
     const TextTexture* TextFor(const std::string& text, int pixelSize, glm::vec2 room);
     void ForgetUnusedTexts();
 
-    // One program for each surface and each canvas shape (the shaders' LOOK and SHAPE).
+    // One program for each surface and each canvas shape (the shaders' LOOK and SHAPE), and
+    // one for each surface's edges (none without soft edges).
     struct MeshProgram {
         GLuint program = 0;
         GLint viewProjection = -1;
         GLint window = -1;
-        GLint clean = -1;  // the wiping window's clean look
+        GLint clean = -1;       // the wiping window's clean look
+        GLint eye = -1;         // the edges' only
+        GLint halfPixels = -1;  // the edges' only
     };
     struct UiProgram {
         GLuint program = 0;
         GLint centre, half, color, radius, fill, pixel, texture, screen;
     };
     std::array<MeshProgram, render::MESH_LOOKS> meshPrograms_{};
+    std::array<MeshProgram, render::MESH_LOOKS> edgePrograms_{};
+    long softEdgesUpToPixels_ = 0;
+    GLuint edgeVao_ = 0;
+    std::array<GLuint, 2> edgeBuffers_{};  // the vertices, the indices
+    GLsizei edgeIndices_ = 0;
     std::array<UiProgram, static_cast<std::size_t>(render::Shape::Star) + 1> uiPrograms_{};
     struct SkyProgram {
         GLuint program = 0;

@@ -1,6 +1,7 @@
 // Smooth edges: the renderer drawing multisampled into its own framebuffer and resolving it
-// into the window's, on OpenGL 3.3 and on OpenGL ES 3.0 (the offscreen GL driver), and the
-// choice of samples the window and the headless pictures make.
+// into the window's, or drawing soft edges over its boxes' outlines, on OpenGL 3.3 and on
+// OpenGL ES 3.0 (the offscreen GL driver), and the choice the window and the headless
+// pictures make.
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -25,7 +26,8 @@ namespace {
 using telvanor::GlRenderer;
 using telvanor::OpenWindow;
 using telvanor::ReadWindow;
-using telvanor::SamplesFor;
+using telvanor::Smoothing;
+using telvanor::SmoothingFor;
 using telvanor::UseHeadlessDrivers;
 using telvanor::Window;
 namespace render = telvanor::render;
@@ -98,31 +100,43 @@ class MultisampleTest : public ::testing::TestWithParam<Context> {
     Window window;
 };
 
-// Straight, an edge is a staircase of the box's and the sky's pixels; multisampled, its
-// pixels mix the two, also when more samples are asked for than the driver has and after the
-// drawable area changes size.
-TEST_P(MultisampleTest, EdgesAreSmoothOnlyWhenMultisampled) {
+// Straight, an edge is a staircase of the box's and the sky's pixels; multisampled or with
+// soft edges, its pixels mix the two: also when more samples are asked for than the driver
+// has, and after the drawable area changes size; soft edges only up to their size.
+TEST_P(MultisampleTest, EdgesAreSmoothOnlyWhenAsked) {
     GLint most = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &most);
     struct Case {
         const char* name;
-        int asked;
-        bool smooth;
+        Smoothing smoothing;
+        bool sampled;
+        bool smoothAtFull;  // at SIZE x SIZE
+        bool smoothAtHalf;  // at half of it each way
     };
-    for (const Case& c : {Case{"none", 0, false}, Case{"one", 1, false}, Case{"four", 4, true},
-                          Case{"more than the driver has", 64, true}}) {
-        GlRenderer renderer(std::make_unique<NoText>(), c.asked);
+    for (const Case& c : {
+             Case{"none", {0, 0}, false, false, false},
+             Case{"one sample", {1, 0}, false, false, false},
+             Case{"four samples", {4, 0}, true, true, true},
+             Case{"more samples than the driver has", {64, 0}, true, true, true},
+             Case{"soft edges", {0, SIZE * SIZE}, false, true, true},
+             Case{"soft edges up to half the size", {0, SIZE * SIZE / 4}, false, false, true},
+             Case{"samples before soft edges", {4, SIZE * SIZE}, true, true, true},
+         }) {
+        GlRenderer renderer(std::make_unique<NoText>(), c.smoothing);
         for (const int size : {SIZE, SIZE / 2}) {
             renderer.Draw(TurnedBox(size));
             const int mixed = MixedPixels(size);
-            if (c.smooth) {
+            if (c.sampled) {
                 EXPECT_GE(renderer.Samples(), 2) << c.name;
                 EXPECT_LE(renderer.Samples(), most) << c.name;
+            } else {
+                EXPECT_EQ(renderer.Samples(), 0) << c.name;
+            }
+            if (size == SIZE ? c.smoothAtFull : c.smoothAtHalf) {
                 // The box's outline is over one and a half times the picture's side long;
                 // most of its pixels are a mix.
                 EXPECT_GT(mixed, size / 2) << c.name << " at " << size;
             } else {
-                EXPECT_EQ(renderer.Samples(), 0) << c.name;
                 EXPECT_EQ(mixed, 0) << c.name << " at " << size;
             }
         }
@@ -134,10 +148,10 @@ INSTANTIATE_TEST_SUITE_P(Contexts, MultisampleTest,
                                            Context{"OpenGLES", "3.1", false}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-// The samples the window and the pictures ask for: TELVANOR_SAMPLES when it is a number of
-// them, a message and none when it is not; else 4 for a picture, and none for a window on
-// this machine's software rasteriser.
-TEST(SamplesFor, TheEnvironmentOrTheRasteriserDecides) {
+// What the window and the pictures ask for: TELVANOR_SAMPLES samples when it is a number of
+// them, a message and nothing when it is not; else 4 samples for a picture, and for a window
+// on this machine's software rasteriser no samples but soft edges up to their size.
+TEST(SmoothingFor, TheEnvironmentOrTheRasteriserDecides) {
     UseHeadlessDrivers();
     Window window;
     std::ostringstream why;
@@ -148,23 +162,28 @@ TEST(SamplesFor, TheEnvironmentOrTheRasteriserDecides) {
     struct Case {
         const char* variable;  // nullptr for unset
         bool still;
-        std::optional<int> samples;
+        std::optional<Smoothing> smoothing;
     };
-    for (const Case& c :
-         {Case{nullptr, true, 4}, Case{nullptr, false, 0}, Case{"0", true, 0}, Case{"8", false, 8},
-          Case{"16", false, 16}, Case{"17", false, {}}, Case{"", true, {}}, Case{"4x", true, {}},
-          Case{"-1", false, {}}, Case{"\x1b[2J", false, {}}}) {
+    const Smoothing soft{0, telvanor::SOFT_EDGES_UP_TO_PIXELS};
+    for (const Case& c : {Case{nullptr, true, Smoothing{4, 0}}, Case{nullptr, false, soft},
+                          Case{"0", true, Smoothing{0, 0}}, Case{"0", false, Smoothing{0, 0}},
+                          Case{"8", false, Smoothing{8, 0}}, Case{"16", false, Smoothing{16, 0}},
+                          Case{"17", false, {}}, Case{"", true, {}}, Case{"4x", true, {}},
+                          Case{"-1", false, {}}, Case{"\x1b[2J", false, {}}}) {
         if (c.variable != nullptr) {
             setenv("TELVANOR_SAMPLES", c.variable, 1);
         } else {
             unsetenv("TELVANOR_SAMPLES");
         }
         std::ostringstream err;
-        const std::optional<int> samples = SamplesFor(c.still, err);
+        const std::optional<Smoothing> smoothing = SmoothingFor(c.still, err);
         unsetenv("TELVANOR_SAMPLES");
-        const std::string named = c.variable != nullptr ? c.variable : "unset";
-        EXPECT_EQ(samples, c.samples) << named;
-        if (c.samples) {
+        const std::string named = std::string(c.variable != nullptr ? c.variable : "unset") +
+                                  (c.still ? " for a picture" : " for a window");
+        ASSERT_EQ(smoothing.has_value(), c.smoothing.has_value()) << named << ": " << err.str();
+        if (c.smoothing) {
+            EXPECT_EQ(smoothing->samples, c.smoothing->samples) << named;
+            EXPECT_EQ(smoothing->softEdgesUpToPixels, c.smoothing->softEdgesUpToPixels) << named;
             EXPECT_EQ(err.str(), "") << named;
         } else {
             EXPECT_NE(err.str().find("TELVANOR_SAMPLES is a number of samples"), std::string::npos)
