@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -94,9 +95,11 @@ bool WaitForNextTurn(const FramePacer& pacer, const Clock& now, SDL_Event& event
     if (ahead <= 0.001 || SDL_WaitEventTimeout(&event, static_cast<int>(ahead * 1000.0)) == 0) {
         return false;
     }
+    // Rounded up, so that input never brings a turn in before its time (a turn woken a
+    // millisecond early counts its next period from there).
     const double soonest = pacer.DueWithInput(IsPressOrLift(event) || PressOrLiftQueued()) - now();
-    if (soonest > 0.001) {
-        SDL_Delay(static_cast<Uint32>(soonest * 1000.0));
+    if (soonest > 0.0) {
+        SDL_Delay(static_cast<Uint32>(std::ceil(soonest * 1000.0)));
     }
     return true;
 }
