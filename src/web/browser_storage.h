@@ -4,9 +4,10 @@
 
 namespace telvanor {
 
-// The browser's local storage (window.localStorage): kept across visits, written before Set
-// returns. A browser that refuses storage (a private window, storage switched off, full)
-// makes Set throw KeyValueStoreError with its reason; reads then find nothing.
+// The page's store (page.js): every value in memory, each write kept across visits in
+// IndexedDB (or in local storage where IndexedDB cannot be opened). A browser that refuses
+// storage (a private window, storage switched off, full) makes Set throw KeyValueStoreError
+// with its reason; reads then find nothing.
 class BrowserStorage final : public KeyValueStore {
   public:
     std::optional<std::string> Get(std::string_view key) const override;
