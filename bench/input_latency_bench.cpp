@@ -9,14 +9,13 @@
 // three seconds then counts the loop's turns and the frames it drew meanwhile.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "desktop/desktop_game.h"
 #include "platform/game_object.h"
 #include "platform/runtime.h"
+#include "window_bench.h"
 
 namespace telvanor {
 namespace {
@@ -36,29 +36,14 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void PushKey(SDL_Keycode key) {
-    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-        SDL_Event event{};
-        event.type = type;
-        event.key.keysym.sym = key;
-        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&event);
-    }
-}
-
 void InputLatency(benchmark::State& state) {
-    // The window's loop as it runs for a player, on an X display (scripts/bench latency starts
-    // a virtual one) and no sound.
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        state.SkipWithError("no display: run it as scripts/bench latency");
+    // The window's loop as it runs for a player, on the virtual X display the script starts.
+    const std::optional<std::filesystem::path> folder =
+        PrepareWindowRun(state, "latency", "telvanor-bench");
+    if (!folder) {
         return;
     }
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("telvanor-bench-" + std::to_string(::getpid()));
-    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", data.c_str(), 1);
+    const std::filesystem::path& data = *folder;
     constexpr int KEYS = 6;
     // In pairs: a key on the idle screen, then one 1.5 s after its flight ended, before the
     // screen is idle again (2 s after the last change).

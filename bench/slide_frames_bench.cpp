@@ -12,8 +12,6 @@
 // SlideFrames/N starts the progress at floor N.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -39,6 +38,7 @@
 #include "storage/data_location.h"
 #include "storage/sqlite_preference_store.h"
 #include "ui/button_handler.h"
+#include "window_bench.h"
 
 namespace telvanor {
 namespace {
@@ -54,16 +54,6 @@ constexpr double RETRY_SECONDS = 2.0;  // a key that changed nothing is pushed a
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
-}
-
-void PushKey(SDL_Keycode key) {
-    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-        SDL_Event event{};
-        event.type = type;
-        event.key.keysym.sym = key;
-        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&event);
-    }
 }
 
 SDL_Keycode KeyOf(SlideDirection direction) {
@@ -94,16 +84,13 @@ struct Chance {
 };
 
 void SlideFrames(benchmark::State& state) {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        state.SkipWithError("no display: run it as scripts/bench slides");
+    // The window's loop as it runs for a player, on the virtual X display the script starts.
+    const std::optional<std::filesystem::path> folder =
+        PrepareWindowRun(state, "slides", "telvanor-slides");
+    if (!folder) {
         return;
     }
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("telvanor-slides-" + std::to_string(::getpid()));
-    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", data.c_str(), 1);
+    const std::filesystem::path& data = *folder;
     const int startFloor = static_cast<int>(state.range(0));
     const std::map<int, FloorWay>& ways = ShippedWays();
 
